@@ -1,0 +1,41 @@
+/* What differs between the hosts the program is built for: path limits,
+ * separators, the normal exit status and the character I/O calls.
+ * The codecs and the scanner see only these names. */
+#ifndef HOST_H
+#define HOST_H
+
+#include <stdio.h>
+
+#if defined(PARTCODEC_DOS)
+#include "dos_host.h"
+#elif defined(_WIN32)
+#include <stdlib.h>
+#define HOST_PATH_MAX _MAX_PATH
+#define HOST_SLASH_SEPARATES 0   /* only the backslash separates argument 0 */
+#define HOST_FOLDS_NAME_CASE 1   /* file names match in any letter case */
+#define HOST_HAS_INODES 0
+#define HOST_DEVICE_NAMES 1      /* CON, PRN, ... open devices */
+#define HOST_NORMAL_STATUS 1
+#else
+#include <limits.h>
+#define HOST_PATH_MAX PATH_MAX
+#define HOST_SLASH_SEPARATES 1
+#define HOST_FOLDS_NAME_CASE 0
+#define HOST_HAS_INODES 1
+#define HOST_DEVICE_NAMES 0
+#define HOST_NORMAL_STATUS 1
+#endif
+
+#ifndef HOST_CONFIG_FROM_NAME
+#define HOST_CONFIG_FROM_NAME 0  /* the configuration lies beside the program */
+#endif
+
+/* One character or one short string at a time through the stream's buffer. */
+#ifndef host_getc
+#define host_getc(stream) getc(stream)
+#define host_putc(ch, stream) putc(ch, stream)
+#define host_fputs(text, stream) fputs(text, stream)
+#define host_fgets(line, size, stream) fgets(line, size, stream)
+#endif
+
+#endif

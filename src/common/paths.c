@@ -1,0 +1,132 @@
+/* Naming files in the working directory. */
+#include <errno.h>
+#include <string.h>
+#include "common.h"
+#include "host.h"
+
+#if HOST_HAS_INODES
+#include <sys/stat.h>
+#endif
+
+void join_path(char *joined, const char *name)
+{
+    int n;
+
+    for (n = 0; n < WORK_DIR_SIZE - 1 && work_dir[n] != '\0'; n++)
+        *joined++ = work_dir[n];
+    for (n = 0; n < NAME_LIMIT && name[n] != '\0'; n++)
+        *joined++ = name[n];
+    *joined = '\0';
+}
+
+static int is_separator(int ch)
+{
+    return ch == '/' || ch == '\\';
+}
+
+static int fold(int ch)
+{
+    return ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch;
+}
+
+/* Checks the first `limit` characters of name. */
+static int leaves_work_dir(const char *name, int limit)
+{
+    int n;
+
+    if (is_separator((unsigned char)name[0]))
+        return 1;
+    for (n = 0; n < limit && name[n] != '\0'; n++) {
+        if (name[n] == ':')
+            return 1;
+        if ((n == 0 || is_separator((unsigned char)name[n - 1]))
+            && name[n] == '.' && n + 1 < limit && name[n + 1] == '.'
+            && (n + 2 >= limit || name[n + 2] == '\0'
+                || is_separator((unsigned char)name[n + 2])))
+            return 1;
+    }
+    return 0;
+}
+
+#if HOST_DEVICE_NAMES
+static const char *const device_names[] = {
+    "con", "prn", "aux", "nul",
+    "com1", "com2", "com3", "com4", "com5", "com6", "com7", "com8", "com9",
+    "lpt1", "lpt2", "lpt3", "lpt4", "lpt5", "lpt6", "lpt7", "lpt8", "lpt9",
+#ifdef HOST_EXTRA_DEVICE
+    HOST_EXTRA_DEVICE,
+#endif
+    NULL
+};
+
+/* The final component of the first `limit` characters, up to its first
+ * ".", compared with the device names in any letter case. */
+static int opens_device(const char *name, int limit)
+{
+    const char *start;
+    const char *device;
+    int n, k;
+
+    start = name;
+    for (n = 0; n < limit && name[n] != '\0'; n++)
+        if (is_separator((unsigned char)name[n]))
+            start = name + n + 1;
+    limit -= (int)(start - name);
+    for (k = 0; device_names[k] != NULL; k++) {
+        device = device_names[k];
+        for (n = 0; device[n] != '\0' && n < limit
+                    && fold((unsigned char)start[n]) == device[n]; n++)
+            ;
+        if (device[n] == '\0'
+            && (n >= limit || start[n] == '\0' || start[n] == '.'))
+            return 1;
+    }
+    return 0;
+}
+#endif
+
+int name_is_device(const char *name)
+{
+#if HOST_DEVICE_NAMES
+    return opens_device(name, NAME_LIMIT);
+#else
+    (void)name;
+    return 0;
+#endif
+}
+
+int name_is_refused(const char *name)
+{
+    /* The whole name as given and the part that is actually used. */
+    return leaves_work_dir(name, (int)strlen(name))
+        || leaves_work_dir(name, NAME_LIMIT)
+        || name_is_device(name);
+}
+
+int same_file(const char *first, const char *second)
+{
+    const char *a;
+    const char *b;
+#if HOST_HAS_INODES
+    struct stat first_stat, second_stat;
+    int saved_errno, same;
+#endif
+
+    for (a = first, b = second; *a != '\0'; a++, b++) {
+        if (HOST_FOLDS_NAME_CASE ? fold((unsigned char)*a) != fold((unsigned char)*b)
+                                 : *a != *b)
+            break;
+    }
+    if (*a == '\0' && *b == '\0')
+        return 1;
+#if HOST_HAS_INODES
+    saved_errno = errno;
+    same = stat(first, &first_stat) == 0 && stat(second, &second_stat) == 0
+        && first_stat.st_dev == second_stat.st_dev
+        && first_stat.st_ino == second_stat.st_ino;
+    errno = saved_errno;
+    return same;
+#else
+    return 0;
+#endif
+}

@@ -1,0 +1,88 @@
+/* partcodec: encodes a file as base64 lines, or writes the attachments of
+ * a mail message into files of their own, in one working directory. */
+#include <errno.h>
+#include <stdio.h>
+#include "common.h"
+#include "decode.h"
+#include "encode.h"
+#include "frontend.h"
+#include "host.h"
+#include "report.h"
+
+#define HTTP_HEADER "Content-Type:text/html;charset=iso-8859-1"
+#define CONFIG_PATH_SIZE (HOST_PATH_MAX + 1)
+
+#ifndef ENAMETOOLONG
+#define ENAMETOOLONG ERANGE
+#endif
+
+/* Modes that read argument 2. */
+static int reads_source(int mode)
+{
+    return mode == 'e' || mode == 'E' || mode == 'd';
+}
+
+int main(int argc, char **argv)
+{
+    static char config_path[CONFIG_PATH_SIZE];
+    char program_name[PROGRAM_NAME_SIZE];
+    char target_path[JOINED_SIZE];
+    char source_path[JOINED_SIZE];
+    const char *argument0;
+    FILE *config;
+    FILE *target;
+    int mode;
+
+    output = stdout;
+    printf("%s%c%c\n", HTTP_HEADER, 13, 10);
+
+    argument0 = argc > 0 && argv[0] != NULL ? argv[0] : "";
+    derive_program_name(argument0, program_name);
+    if (!derive_config_path(argument0, program_name, config_path,
+                            CONFIG_PATH_SIZE)) {
+        /* What opening a path of that length would say. */
+        errno = ENAMETOOLONG;
+        report_error(10, "Can't open the configuration file [%.199s]", config_path);
+    }
+    config = fopen(config_path, "rt");
+    if (config == NULL)
+        report_error(10, "Can't open the configuration file [%.199s]", config_path);
+    if (fscanf(config, "%299s", work_dir) != 1)
+        work_dir[0] = '\0';
+
+    mode = argc > 2 ? (unsigned char)argv[1][0] : 'e';
+    if (argc > 2)
+        join_path(source_path, argv[2]);
+    else if (argc > 1)
+        join_path(source_path, argv[1]);
+
+    if (argc > 3) {
+        /* A target that is the source would be emptied before it is read. */
+        join_path(target_path, argv[3]);
+        if (name_is_refused(argv[3])
+            || (reads_source(mode) && same_file(target_path, source_path)))
+            report_error(5, MSG_CANT_WRITE_TARGET, argv[3]);
+        target = fopen(target_path, "wb");
+        if (target == NULL)
+            report_error(5, MSG_CANT_WRITE_TARGET, argv[3]);
+        output = target;
+    }
+
+    if (argc < 2 || !reads_source(mode)) {
+        print_usage(program_name, config_path);
+    } else {
+        if (mode == 'E')
+            with_header = 1;
+        if (name_is_refused(argc > 2 ? argv[2] : argv[1]))
+            report_error(mode == 'd' ? 2 : 1, MSG_CANT_READ, source_path);
+        if (mode == 'd')
+            decode_source(source_path);
+        else
+            encode_file(source_path, argc > 2 ? argv[2] : argv[1]);
+    }
+
+    if (output != stdout)
+        fclose(output);
+    fclose(config);
+    return HOST_NORMAL_STATUS;
+}
