@@ -35,7 +35,14 @@
 #define host_getc(stream) getc(stream)
 #define host_putc(ch, stream) putc(ch, stream)
 #define host_fputs(text, stream) fputs(text, stream)
-#define host_fgets(line, size, stream) fgets(line, size, stream)
+#endif
+
+/* The message file, read as a text stream: CR LF arrives as LF where the
+ * host translates line ends. A read error ends the input as its end does. */
+#ifndef host_text_getc
+#define host_text_getc(stream) getc(stream)
+#define host_text_gets(line, size, stream) fgets(line, size, stream)
+#define host_text_ended(stream) (feof(stream) || ferror(stream))
 #endif
 
 #endif

@@ -2,8 +2,33 @@
 #ifndef DECODE_H
 #define DECODE_H
 
+#include <stdio.h>
+
+#define LINE_SIZE 512          /* lines are read 511 characters at most */
+
 /* Writes each base64 or quoted-printable attachment of the message at
- * path into a file of its own in the working directory. */
+ * path into a file of its own in the working directory (the first into
+ * the target when output is one) and prints each name. */
 void decode_source(const char *path);
+
+/* A heap copy of the name that starts at text, up to the first ";",
+ * control character, blank or byte of 0x80 and more, without its double
+ * quotes; NULL when no memory is left. */
+char *extract_filename(const char *text);
+
+/* Removes every CR and LF from line, in place. */
+void strip_line_ends(char *line);
+
+/* 0 to 63 for a base64 character, -1 for any other. */
+int symbol_value(int ch);
+
+/* Decodes four characters into decoded; the count of bytes (1 to 3), or
+ * -1 for an invalid group, which writes nothing. */
+int decode_quantum(const unsigned char *group, unsigned char *decoded);
+
+/* Decode one body from source's current position to output, up to the
+ * character that ends it; the stream stays just behind that. */
+void decode_base64_body(FILE *source);
+void decode_quoted_printable(FILE *source);
 
 #endif
