@@ -1,0 +1,128 @@
+/* The layer under the 16-bit DOS build: text-stream reading, perror and
+ * the program's own path. */
+#define DOS_HOST_MAIN
+#include <bios.h>
+#include <errno.h>
+#include <stdio.h>
+#include "dos_host.h"
+
+#define CTRL_Z 0x1A
+
+static FILE *ended_at_ctrl_z;   /* only one text stream is read at a time */
+
+int dos_text_getc(FILE *stream)
+{
+    int ch, next;
+
+    if (stream == ended_at_ctrl_z)
+        return EOF;
+    ch = getc(stream);
+    if (ch == CTRL_Z) {
+        ended_at_ctrl_z = stream;
+        return EOF;
+    }
+    if (ch == '\r') {
+        next = getc(stream);
+        if (next == '\n')
+            return '\n';
+        if (next != EOF)
+            ungetc(next, stream);
+    }
+    return ch;
+}
+
+char *dos_text_gets(char *line, int size, FILE *stream)
+{
+    int ch, n;
+
+    n = 0;
+    while (n < size - 1 && (ch = dos_text_getc(stream)) != EOF) {
+        line[n++] = (char)ch;
+        if (ch == '\n')
+            break;
+    }
+    line[n] = '\0';
+    return n == 0 ? NULL : line;
+}
+
+int dos_text_ended(FILE *stream)
+{
+    return stream == ended_at_ctrl_z || feof(stream) || ferror(stream);
+}
+
+/* DOS's own texts, by the error number its calls leave. */
+static const char *const dos_errors[] = {
+    "Error 0",
+    "Invalid function number",
+    "No such file or directory",
+    "Path not found",
+    "Too many open files",
+    "Permission denied",
+    "Bad file number",
+    "Memory arena trashed",
+    "Not enough memory",
+    "Invalid memory block address",
+    "Invalid environment",
+    "Invalid format",
+    "Invalid access code",
+    "Invalid data",
+    "Unknown error",
+    "Invalid drive specified",
+    "Attempt to remove current directory",
+    "Not same device",
+    "No more files"
+};
+
+void perror(const char *message)
+{
+    unsigned code;
+
+    fflush(stdout);
+    if (message[0] != '\0') {
+        fputs(message, stderr);
+        fputs(": ", stderr);
+    }
+    code = (unsigned)errno;
+    if (code < sizeof dos_errors / sizeof dos_errors[0])
+        fputs(dos_errors[code], stderr);
+    else
+        fprintf(stderr, "Error %u", code);
+    fputc('\n', stderr);
+    fflush(stderr);
+}
+
+/* DOS 3 and later keep the program's full path behind the environment:
+ * after its NAME=VALUE strings, the empty string and a count word. */
+static char program_path[128];
+
+static char *own_path(void)
+{
+    union REGS regs;
+    unsigned environment, offset;
+    int n, ch;
+
+    regs.h.ah = 0x62;
+    int86(0x21, &regs, &regs);
+    __set_es(regs.x.bx);
+    environment = (unsigned)__deek_es(0x2C);
+    __set_es(environment);
+    offset = 0;
+    while (__peek_es(offset) != 0) {
+        while (__peek_es(offset) != 0)
+            offset++;
+        offset++;
+    }
+    offset += 3;
+    for (n = 0; n < (int)sizeof program_path - 1
+                && (ch = __peek_es(offset + n) & 0xFF) != 0; n++)
+        program_path[n] = (char)ch;
+    program_path[n] = '\0';
+    return program_path;
+}
+
+int main(int argc, char **argv)
+{
+    if (argc > 0)
+        argv[0] = own_path();
+    return program_main(argc, argv);
+}

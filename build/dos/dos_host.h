@@ -1,0 +1,33 @@
+/* The 16-bit DOS build: what its library lacks or does differently. */
+#ifndef DOS_HOST_H
+#define DOS_HOST_H
+
+#include <stdio.h>
+
+#define HOST_PATH_MAX 49          /* config_path holds a bare 8.3 name */
+#define HOST_SLASH_SEPARATES 0
+#define HOST_FOLDS_NAME_CASE 1
+#define HOST_HAS_INODES 0
+#define HOST_DEVICE_NAMES 1
+#define HOST_EXTRA_DEVICE "clock$"
+#define HOST_NORMAL_STATUS 0
+#define HOST_CONFIG_FROM_NAME 1   /* looked up in the current directory */
+
+/* The message file as a text stream: CR LF as LF, Ctrl-Z ends it. */
+int dos_text_getc(FILE *stream);
+char *dos_text_gets(char *line, int size, FILE *stream);
+int dos_text_ended(FILE *stream);
+#define host_text_getc(stream) dos_text_getc(stream)
+#define host_text_gets(line, size, stream) dos_text_gets(line, size, stream)
+#define host_text_ended(stream) dos_text_ended(stream)
+
+/* The library has no perror; this one speaks DOS's error texts. */
+void perror(const char *message);
+
+/* The layer's own main gives the program its path as argument 0. */
+#ifndef DOS_HOST_MAIN
+#define main program_main
+#endif
+int program_main(int argc, char **argv);
+
+#endif
