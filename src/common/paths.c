@@ -24,10 +24,12 @@ static int is_separator(int ch)
     return ch == '/' || ch == '\\';
 }
 
+#if HOST_FOLDS_NAME_CASE || HOST_DEVICE_NAMES
 static int fold(int ch)
 {
     return ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch;
 }
+#endif
 
 /* Checks the first `limit` characters of name. */
 static int leaves_work_dir(const char *name, int limit)
@@ -103,21 +105,53 @@ int name_is_refused(const char *name)
         || name_is_device(name);
 }
 
+#if HOST_FOLDS_NAME_CASE
+/* Skips separators and "." components: "a\\.\\b" and "a/b" name one file. */
+static const char *next_component(const char *path)
+{
+    for (;;) {
+        while (is_separator((unsigned char)*path))
+            path++;
+        if (path[0] == '.' && (path[1] == '\0' || is_separator((unsigned char)path[1])))
+            path++;
+        else
+            return path;
+    }
+}
+
+/* Where file names match in any letter case and either separator. */
+static int same_name(const char *a, const char *b)
+{
+    a = next_component(a);
+    b = next_component(b);
+    while (*a != '\0' && *b != '\0') {
+        if (is_separator((unsigned char)*a) && is_separator((unsigned char)*b)) {
+            a = next_component(a);
+            b = next_component(b);
+            continue;
+        }
+        if (fold((unsigned char)*a) != fold((unsigned char)*b))
+            return 0;
+        a++;
+        b++;
+    }
+    return *next_component(a) == '\0' && *next_component(b) == '\0';
+}
+#else
+static int same_name(const char *a, const char *b)
+{
+    return strcmp(a, b) == 0;
+}
+#endif
+
 int same_file(const char *first, const char *second)
 {
-    const char *a;
-    const char *b;
 #if HOST_HAS_INODES
     struct stat first_stat, second_stat;
     int saved_errno, same;
 #endif
 
-    for (a = first, b = second; *a != '\0'; a++, b++) {
-        if (HOST_FOLDS_NAME_CASE ? fold((unsigned char)*a) != fold((unsigned char)*b)
-                                 : *a != *b)
-            break;
-    }
-    if (*a == '\0' && *b == '\0')
+    if (same_name(first, second))
         return 1;
 #if HOST_HAS_INODES
     saved_errno = errno;

@@ -1,6 +1,7 @@
 // Runs every case of the table on one platform and compares what the
 // program left, byte for byte.
-//   partcodec_e2e --program=PATH [--platform=linux] [--keep] [gtest flags]
+//   partcodec_e2e --program=PATH [--platform=linux|wine|dos] [--wineprefix=DIR]
+//                 [--keep] [gtest flags]
 // The cases of one run are handed to the platform together, so that a
 // platform that starts the program for many cases at once can do so.
 #include <gtest/gtest.h>
@@ -91,6 +92,8 @@ TEST_P(E2e, Runs)
     auto found = g_results.find(c.name);
     ASSERT_NE(found, g_results.end()) << "the platform returned no result";
     const Result& r = found->second;
+    if (!r.skip_reason.empty())
+        GTEST_SKIP() << r.skip_reason;
     ASSERT_EQ(r.setup_error, "");
     ASSERT_FALSE(r.timed_out) << "the program did not end";
 
@@ -141,6 +144,8 @@ int main(int argc, char** argv)
             options.program = arg.substr(std::strlen("--program="));
         else if (arg.rfind("--platform=", 0) == 0)
             options.platform = arg.substr(std::strlen("--platform="));
+        else if (arg.rfind("--wineprefix=", 0) == 0)
+            options.wine_prefix = arg.substr(std::strlen("--wineprefix="));
         else if (arg == "--keep")
             options.keep = true;
         else {

@@ -1,5 +1,7 @@
-// Runs the host build: one fresh folder per case, fork and execv with the
-// case's argv[0], output captured into files outside that folder.
+// Runs the host build, or the Windows build under Wine: one fresh folder
+// per case, fork and execv, output captured into files outside that folder.
+// The host build gets the case's argv[0]; under Wine the program sees its
+// own Windows path, and the placeholders are Windows paths too.
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -15,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "files.h"
 #include "platform.h"
 
 namespace fs = std::filesystem;
@@ -22,33 +25,7 @@ namespace fs = std::filesystem;
 namespace e2e {
 namespace {
 
-constexpr auto kTimeout = std::chrono::seconds(10);
-constexpr const char* kProgramName = "partcodec";
-
-std::string make_temp_dir(const char* stem)
-{
-    std::string pattern = (fs::temp_directory_path() / stem).string() + "-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("mkdtemp: " + std::string(std::strerror(errno)));
-    return pattern;
-}
-
-void write_bytes(const fs::path& path, const std::string& bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!file)
-        throw std::runtime_error("can't write " + path.string());
-}
-
-std::string read_bytes(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
+constexpr auto kTimeout = std::chrono::seconds(30);
 
 // The stem of a program file: its name up to the last dot.
 std::string stem_of(const std::string& file_name)
@@ -57,12 +34,23 @@ std::string stem_of(const std::string& file_name)
     return dot == std::string::npos ? file_name : file_name.substr(0, dot);
 }
 
+// Z:\ is the root of the host's file system under Wine.
+std::string windows_path(const std::string& path)
+{
+    std::string result = "Z:";
+    for (char ch : path)
+        result += ch == '/' ? '\\' : ch;
+    return result;
+}
+
 class LinuxPlatform : public Platform {
 public:
-    explicit LinuxPlatform(const Options& options) : options_(options)
+    LinuxPlatform(const Options& options, bool wine) : options_(options), wine_(wine)
     {
-        traits_.name = "linux";
-        traits_.bit = kLinux;
+        traits_.name = wine ? "wine" : "linux";
+        traits_.bit = wine ? kWine : kLinux;
+        if (wine)
+            traits_.newline = "\r\n";
     }
 
     const Traits& traits() const override { return traits_; }
@@ -90,17 +78,21 @@ private:
         const std::string root = make_temp_dir("partcodec-e2e") + "/";
         const std::string io = make_temp_dir("partcodec-e2e-io");
 
-        const std::string program_file = c.program_file.empty() ? kProgramName : c.program_file;
+        const std::string program_file =
+            !c.program_file.empty() ? c.program_file : wine_ ? "partcodec.exe" : "partcodec";
         const std::string program_rel = c.program_dir + "/" + program_file;
         result.ini_written = c.ini_at.empty() ? c.program_dir + "/" + stem_of(program_file) + ".ini"
                                               : c.ini_at;
         auto& values = result.placeholders;
-        values['R'] = root;
-        values['S'] = "/";
-        values['W'] = root + "work/";
-        values['X'] = root + program_rel;
+        const auto native = [this](const std::string& path) {
+            return wine_ ? windows_path(path) : path;
+        };
+        values['R'] = native(root);
+        values['S'] = wine_ ? "\\" : "/";
+        values['W'] = native(root + "work/");
+        values['X'] = native(root + program_rel);
         values['P'] = program_file;
-        values['C'] = root + result.ini_written;
+        values['C'] = native(root + result.ini_written);
 
         fs::create_directories(root + "work");
         fs::create_directories(root + c.program_dir);
@@ -117,11 +109,18 @@ private:
         for (const auto& [name, bytes] : c.outside_files)
             write_bytes(root + name, bytes);
 
-        std::vector<std::string> argv_text{expand(c.argv0.value_or("{X}"), values)};
+        std::vector<std::string> argv_text;
+        std::string program = root + program_rel;
+        if (wine_) {
+            program = wine_program();
+            argv_text = {"wine", root + program_rel};
+        } else {
+            argv_text = {expand(c.argv0.value_or("{X}"), values)};
+        }
         for (const auto& a : c.arguments)
             argv_text.push_back(expand(a, values));
 
-        execute(root + program_rel, argv_text, root + c.cwd, io + "/out", io + "/err", result);
+        execute(program, argv_text, root + c.cwd, io + "/out", io + "/err", wine_prefix(), result);
         result.out = read_bytes(io + "/out");
         result.err = read_bytes(io + "/err");
         collect(root, root + program_rel, result);
@@ -134,7 +133,8 @@ private:
 
     static void execute(const std::string& program, const std::vector<std::string>& argv_text,
                         const std::string& cwd, const std::string& out_path,
-                        const std::string& err_path, Result& result)
+                        const std::string& err_path, const std::string& wine_prefix,
+                        Result& result)
     {
         std::vector<char*> argv;
         for (const auto& a : argv_text)
@@ -146,6 +146,10 @@ private:
             throw std::runtime_error("fork: " + std::string(std::strerror(errno)));
         if (pid == 0) {
             setpgid(0, 0);   // so that a timeout ends whatever it started too
+            if (!wine_prefix.empty()) {
+                setenv("WINEPREFIX", wine_prefix.c_str(), 1);
+                setenv("WINEDEBUG", "-all", 1);
+            }
             int in = open("/dev/null", O_RDONLY);
             int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -198,7 +202,18 @@ private:
         }
     }
 
+    std::string wine_prefix() const { return wine_ ? options_.wine_prefix : std::string(); }
+
+    static std::string wine_program()
+    {
+        for (const char* candidate : {"/usr/bin/wine", "/usr/lib/wine/wine"})
+            if (access(candidate, X_OK) == 0)
+                return candidate;
+        throw std::runtime_error("wine is not installed");
+    }
+
     Options options_;
+    bool wine_;
     Traits traits_;
 };
 
@@ -206,14 +221,23 @@ private:
 
 std::unique_ptr<Platform> make_linux_platform(const Options& options)
 {
-    return std::make_unique<LinuxPlatform>(options);
+    return std::make_unique<LinuxPlatform>(options, false);
+}
+
+std::unique_ptr<Platform> make_wine_platform(const Options& options)
+{
+    return std::make_unique<LinuxPlatform>(options, true);
 }
 
 std::unique_ptr<Platform> make_platform(const Options& options, std::string& error)
 {
     if (options.platform == "linux")
         return make_linux_platform(options);
-    error = "unknown platform \"" + options.platform + "\" (known: linux)";
+    if (options.platform == "wine")
+        return make_wine_platform(options);
+    if (options.platform == "dos")
+        return make_dos_platform(options);
+    error = "unknown platform \"" + options.platform + "\" (known: linux, wine, dos)";
     return nullptr;
 }
 

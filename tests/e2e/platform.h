@@ -22,6 +22,7 @@ struct Traits {
 
 struct Result {
     std::string setup_error;     // non-empty: the case could not be run
+    std::string skip_reason;     // non-empty: the platform can't express the case
     bool timed_out = false;
     int status = -1;             // exit status; -1 when ended by a signal
     std::string out;
@@ -46,6 +47,7 @@ struct Options {
     std::string platform = "linux";
     std::string program;         // the built program
     bool keep = false;           // leave the case folders behind
+    std::string wine_prefix;     // WINEPREFIX for the Windows build
 };
 
 // To add a platform: implement Platform in a file of its own (prepare each
@@ -56,6 +58,8 @@ struct Options {
 std::unique_ptr<Platform> make_platform(const Options& options, std::string& error);
 
 std::unique_ptr<Platform> make_linux_platform(const Options& options);
+std::unique_ptr<Platform> make_wine_platform(const Options& options);
+std::unique_ptr<Platform> make_dos_platform(const Options& options);
 
 }  // namespace e2e
 
