@@ -30,17 +30,27 @@
 #define HOST_CONFIG_FROM_NAME 0  /* the configuration lies beside the program */
 #endif
 
-/* One character or one short string at a time through the stream's buffer. */
+/* One character at a time through the stream's buffer. The program has a
+ * single thread, so where the library offers them the calls skip the
+ * stream's lock. */
+#if !defined(host_getc) && defined(__GLIBC__)
+#define host_getc(stream) getc_unlocked(stream)
+#define host_putc(ch, stream) putc_unlocked(ch, stream)
+#endif
 #ifndef host_getc
 #define host_getc(stream) getc(stream)
 #define host_putc(ch, stream) putc(ch, stream)
-#define host_fputs(text, stream) fputs(text, stream)
 #endif
+
+/* Four base64 characters. */
+#define host_put_group(text, stream) \
+    (host_putc((text)[0], stream), host_putc((text)[1], stream), \
+     host_putc((text)[2], stream), host_putc((text)[3], stream))
 
 /* The message file, read as a text stream: CR LF arrives as LF where the
  * host translates line ends. A read error ends the input as its end does. */
 #ifndef host_text_getc
-#define host_text_getc(stream) getc(stream)
+#define host_text_getc(stream) host_getc(stream)
 #define host_text_gets(line, size, stream) fgets(line, size, stream)
 #define host_text_ended(stream) (feof(stream) || ferror(stream))
 #endif

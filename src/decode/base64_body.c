@@ -6,60 +6,67 @@
 
 #define PAD '='
 
+/* The inverse of the base64 alphabet: -1 for every byte outside it. */
+static const signed char symbol_values[256] = {
+    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 62, -1, -1, -1, 63,
+    52, 53, 54, 55, 56, 57, 58, 59, 60, 61, -1, -1, -1, -1, -1, -1,
+    -1,  0,  1,  2,  3,  4,  5,  6,  7,  8,  9, 10, 11, 12, 13, 14,
+    15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, -1, -1, -1, -1, -1,
+    -1, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40,
+    41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, -1, -1, -1, -1, -1,
+    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1
+};
+
 int symbol_value(int ch)
 {
-    if (ch >= 'A' && ch <= 'Z')
-        return ch - 'A';
-    if (ch >= 'a' && ch <= 'z')
-        return ch - 'a' + 26;
-    if (ch >= '0' && ch <= '9')
-        return ch - '0' + 52;
-    if (ch == '+')
-        return 62;
-    if (ch == '/')
-        return 63;
-    return -1;
+    return ch >= 0 && ch <= 255 ? symbol_values[ch] : -1;
 }
 
 int decode_quantum(const unsigned char *group, unsigned char *decoded)
 {
-    int p, q, r, t, count;
+    int p, q, r, t;
 
-    p = symbol_value(group[0]);
-    q = symbol_value(group[1]);
-    if (p < 0 || q < 0)
-        return -1;
-    r = 0;
-    t = 0;
-    if (group[2] == PAD) {
-        count = 1;
-    } else {
-        r = symbol_value(group[2]);
-        if (r < 0)
-            return -1;
-        if (group[3] == PAD) {
-            count = 2;
-        } else {
-            t = symbol_value(group[3]);
-            if (t < 0)
-                return -1;
-            count = 3;
-        }
-    }
-    decoded[0] = (unsigned char)(p << 2 | q >> 4);
-    if (count > 1)
+    p = symbol_values[group[0]];
+    q = symbol_values[group[1]];
+    r = symbol_values[group[2]];
+    t = symbol_values[group[3]];
+    if ((p | q | r | t) >= 0) {
+        decoded[0] = (unsigned char)(p << 2 | q >> 4);
         decoded[1] = (unsigned char)((q & 0x0F) << 4 | r >> 2);
-    if (count > 2)
         decoded[2] = (unsigned char)((r & 0x03) << 6 | t);
-    return count;
+        return 3;
+    }
+    /* Behind a pad in the third place the fourth is not looked at. */
+    if ((p | q) < 0)
+        return -1;
+    if (group[2] == PAD) {
+        decoded[0] = (unsigned char)(p << 2 | q >> 4);
+        return 1;
+    }
+    if (r < 0 || group[3] != PAD)
+        return -1;
+    decoded[0] = (unsigned char)(p << 2 | q >> 4);
+    decoded[1] = (unsigned char)((q & 0x0F) << 4 | r >> 2);
+    return 2;
 }
 
 void decode_base64_body(FILE *source)
 {
+    FILE *out;
     unsigned char group[4];
     unsigned char decoded[3];
     int ch, fill, lf_count, cr_count, count, n;
 
+    out = output;
     fill = 0;
     lf_count = 0;
     cr_count = 0;
@@ -77,7 +84,7 @@ void decode_base64_body(FILE *source)
             if (fill == 4) {
                 count = decode_quantum(group, decoded);
                 for (n = 0; n < count; n++)
-                    host_putc(decoded[n], output);
+                    host_putc(decoded[n], out);
                 fill = 0;
             }
         }

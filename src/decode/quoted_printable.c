@@ -25,8 +25,10 @@ static int is_line_end(int ch)
 
 void decode_quoted_printable(FILE *source)
 {
+    FILE *out;
     int state, ch, first, second;
 
+    out = output;
     state = TEXT;
     first = EOF;
     while (state != DONE) {
@@ -36,7 +38,7 @@ void decode_quoted_printable(FILE *source)
             if (ch == '=')
                 state = EQUALS;
             else if ((ch >= ' ' && ch <= '~') || ch == '\t')
-                host_putc(ch, output);
+                host_putc(ch, out);
             else
                 state = DONE;           /* the end, or a byte that ends the body */
             break;
@@ -57,7 +59,7 @@ void decode_quoted_printable(FILE *source)
                 first = host_text_getc(source);
                 state = ESCAPE;
             } else if (!is_line_end(ch)) {
-                host_putc(ch, output);
+                host_putc(ch, out);
                 state = TEXT;
             }
             break;
@@ -65,16 +67,16 @@ void decode_quoted_printable(FILE *source)
             second = first == EOF ? EOF : host_text_getc(source);
             if (first != EOF && second != EOF
                 && hex_value(first) >= 0 && hex_value(second) >= 0) {
-                host_putc(hex_value(first) * 16 + hex_value(second), output);
+                host_putc(hex_value(first) * 16 + hex_value(second), out);
                 state = TEXT;
                 break;
             }
             /* Not an escape: written as it stands. */
-            host_putc('=', output);
+            host_putc('=', out);
             if (first != EOF)
-                host_putc(first, output);
+                host_putc(first, out);
             if (second != EOF)
-                host_putc(second, output);
+                host_putc(second, out);
             state = first == EOF || second == EOF ? DONE : TEXT;
             break;
         }

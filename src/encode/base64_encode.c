@@ -29,6 +29,8 @@ char *encode_quantum(int count, const unsigned char *bytes)
 void encode_file(const char *source_path, const char *display_name)
 {
     FILE *source;
+    FILE *out;
+    const char *quantum;
     unsigned char group[3];
     int ch, count, position;
 
@@ -40,6 +42,7 @@ void encode_file(const char *source_path, const char *display_name)
         fprintf(output, "Content-Disposition: attachment;%c%cfilename=\"%s\"%c%c\n",
                 10, 9, display_name, 13, 10);
     }
+    out = output;   /* a local the compiler need not reload after each byte */
     position = 1;
     count = 3;
     while (count == 3 && (ch = host_getc(source)) != EOF) {
@@ -53,13 +56,14 @@ void encode_file(const char *source_path, const char *display_name)
                 count = 3;
             }
         }
-        host_fputs(encode_quantum(count, group), output);
+        quantum = encode_quantum(count, group);
+        host_put_group(quantum, out);
         if (position == GROUPS_PER_LINE) {
-            host_putc('\n', output);
+            host_putc('\n', out);
             position = 0;
         }
         position++;
     }
     fclose(source);
-    host_putc('\n', output);
+    host_putc('\n', out);
 }
