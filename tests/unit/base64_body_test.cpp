@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "common.h"
+#include "decode.h"
+#include "encode.h"
+#include "stream_helpers.h"
+
+using namespace std::string_literals;
+using stream_helpers::hex;
+using stream_helpers::run_decoder;
+
+namespace {
+
+const char kAlphabet[] =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+const char kIllegal[] = "Character count illegal!\n";
+
+TEST(SymbolValue, EveryByte) {
+    for (int ch = 0; ch < 256; ++ch) {
+        const char* at = ch == 0 ? nullptr : std::strchr(kAlphabet, ch);
+        int expected = at == nullptr ? -1 : static_cast<int>(at - kAlphabet);
+        EXPECT_EQ(symbol_value(ch), expected) << "byte " << ch;
+    }
+}
+
+TEST(SymbolValue, RangeEnds) {
+    EXPECT_EQ(symbol_value('A'), 0);
+    EXPECT_EQ(symbol_value('Z'), 25);
+    EXPECT_EQ(symbol_value('a'), 26);
+    EXPECT_EQ(symbol_value('z'), 51);
+    EXPECT_EQ(symbol_value('0'), 52);
+    EXPECT_EQ(symbol_value('9'), 61);
+    EXPECT_EQ(symbol_value('+'), 62);
+    EXPECT_EQ(symbol_value('/'), 63);
+    EXPECT_EQ(symbol_value('='), -1);
+    EXPECT_EQ(symbol_value(EOF), -1);
+    EXPECT_EQ(symbol_value(256 + 'A'), -1);
+}
+
+TEST(SymbolValue, InverseOfTheEncodersAlphabet) {
+    ASSERT_EQ(std::strlen(base64_alphabet), 64u);
+    for (int n = 0; n < 64; ++n)
+        EXPECT_EQ(symbol_value(static_cast<unsigned char>(base64_alphabet[n])), n)
+            << "character " << base64_alphabet[n];
+}
+
+struct QuantumCase {
+    std::string group;     // exactly four characters
+    int count;
+    std::string bytes;     // the first count bytes of decoded
+};
+
+void PrintTo(const QuantumCase& c, std::ostream* os) {
+    *os << testing::PrintToString(c.group);
+}
+
+class DecodeQuantumTable : public testing::TestWithParam<QuantumCase> {};
+
+TEST_P(DecodeQuantumTable, WritesOnlyTheCountedBytes) {
+    const QuantumCase& c = GetParam();
+    ASSERT_EQ(c.group.size(), 4u);
+    unsigned char decoded[6];
+    std::memset(decoded, 0xA5, sizeof decoded);
+    int count = decode_quantum(reinterpret_cast<const unsigned char*>(c.group.data()), decoded);
+    EXPECT_EQ(count, c.count) << "group " << c.group;
+    int written = count > 0 ? count : 0;
+    EXPECT_EQ(hex(std::string(reinterpret_cast<char*>(decoded), written)), hex(c.bytes));
+    for (int n = written; n < 6; ++n)
+        EXPECT_EQ(decoded[n], 0xA5) << "place " << n << " was written";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Groups, DecodeQuantumTable,
+    testing::Values(
+        QuantumCase{"QUJD", 3, "ABC"},
+        QuantumCase{"AAAA", 3, "\0\0\0"s},
+        QuantumCase{"////", 3, "\xff\xff\xff"},
+        QuantumCase{"+/9z", 3, "\xfb\xff\x73"},
+        QuantumCase{"QUI=", 2, "AB"},
+        QuantumCase{"QUJ=", 2, "AB"},      // low bits of J dropped
+        QuantumCase{"QQ==", 1, "A"},
+        QuantumCase{"QR==", 1, "A"},       // low bits of R dropped
+        QuantumCase{"QQ=x", 1, "A"},       // fourth not examined behind a third pad
+        QuantumCase{"QQ=\x80", 1, "A"},
+        QuantumCase{"QU=D", 1, "A"},
+        QuantumCase{"=QUJ", -1, ""},
+        QuantumCase{"Q===", -1, ""},
+        QuantumCase{"Q=JD", -1, ""},
+        QuantumCase{"====", -1, ""},
+        QuantumCase{"\x80UJD", -1, ""},
+        QuantumCase{"Q\xffJD", -1, ""},
+        QuantumCase{"QU\x80" "D", -1, ""},
+        QuantumCase{"QUJ\x80", -1, ""},
+        QuantumCase{"QU.D", -1, ""},
+        QuantumCase{"QUJ-", -1, ""},
+        QuantumCase{"QUJ.", -1, ""},
+        QuantumCase{"QU\0D"s, -1, ""},
+        QuantumCase{"QUJ "s, -1, ""},
+        QuantumCase{"QU*=", -1, ""}));     // invalid third before a pad
+
+// Base64 of bytes, written out independently of the program.
+std::string encode_reference(const std::vector<int>& bytes) {
+    int value = 0;
+    for (size_t n = 0; n < 3; ++n) value = value << 8 | (n < bytes.size() ? bytes[n] : 0);
+    std::string group;
+    for (int n = 0; n < 4; ++n) group += kAlphabet[(value >> (18 - 6 * n)) & 0x3F];
+    for (size_t n = bytes.size() + 1; n < 4; ++n) group[n] = '=';
+    return group;
+}
+
+TEST(DecodeQuantum, InvertsEncodingOfEveryByteInEveryPlace) {
+    for (int b = 0; b < 256; ++b) {
+        for (int place = 0; place < 3; ++place) {
+            for (int other : {0x00, 0x5A, 0xFF}) {
+                std::vector<int> bytes{other, other, other};
+                bytes[place] = b;
+                for (size_t count = place + 1; count <= 3; ++count) {
+                    std::vector<int> used(bytes.begin(), bytes.begin() + count);
+                    std::string group = encode_reference(used);
+                    unsigned char decoded[3] = {0, 0, 0};
+                    ASSERT_EQ(decode_quantum(reinterpret_cast<const unsigned char*>(group.data()),
+                                             decoded),
+                              static_cast<int>(count))
+                        << group;
+                    for (size_t n = 0; n < count; ++n)
+                        ASSERT_EQ(decoded[n], used[n]) << group << " place " << n;
+                }
+            }
+        }
+    }
+}
+
+struct BodyCase {
+    const char* title;
+    std::string input;
+    std::string written;
+    std::string left;
+    bool illegal_count;
+};
+
+void PrintTo(const BodyCase& c, std::ostream* os) { *os << c.title; }
+
+class Base64BodyTable : public testing::TestWithParam<BodyCase> {};
+
+TEST_P(Base64BodyTable, WritesAndStopsWhereTheBodyEnds) {
+    const BodyCase& c = GetParam();
+    stream_helpers::Run run = run_decoder(decode_base64_body, c.input);
+    EXPECT_EQ(hex(run.written), hex(c.written));
+    EXPECT_EQ(run.left, c.left);
+    EXPECT_EQ(run.errors, c.illegal_count ? kIllegal : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, Base64BodyTable,
+    testing::Values(
+        BodyCase{"empty", "", "", "", false},
+        BodyCase{"empty_line_at_once", "\n\nQUJD\n\n", "", "QUJD\n\n", false},
+        BodyCase{"two_cr_at_once", "\r\rQUJD", "", "QUJD", false},
+        BodyCase{"one_group", "QUJD\n\nnext", "ABC", "next", false},
+        BodyCase{"one_group_at_end", "QUJD", "ABC", "", false},
+        BodyCase{"last_line_without_end", "QUJD\n", "ABC", "", false},
+        BodyCase{"leading_line_end_is_not_an_empty_line", "\nQUJD\n\nx", "ABC", "x", false},
+        BodyCase{"lines", "QUJD\nREVG\nR0hJ\n\nrest\n", "ABCDEFGHI", "rest\n", false},
+        BodyCase{"crlf_ends_at_second_cr", "QUJD\r\nREVG\r\n\r\nnext\r\n", "ABCDEF",
+                 "\nnext\r\n", false},
+        BodyCase{"lf_cr_does_not_end", "QUJD\n\rREVG\n\n", "ABCDEF", "", false},
+        BodyCase{"cr_lf_does_not_end", "QUJD\r\nREVG\n\n", "ABCDEF", "", false},
+        BodyCase{"third_repeats_lf", "QUJD\n\r\nREVG\n\n", "ABC", "REVG\n\n", false},
+        BodyCase{"third_repeats_cr", "QUJD\r\n\rREVG\n\n", "ABC", "REVG\n\n", false},
+        BodyCase{"lf_cr_lf_cr", "QUJD\n\r\n\rx", "ABC", "\rx", false},
+        BodyCase{"blank_line_ends", "QUJD\n \t \nafter", "ABC", "after", false},
+        BodyCase{"control_line_ends", "QUJD\n\x01\x1f\x0b\nx"s, "ABC", "x", false},
+        BodyCase{"del_is_collected", "QUJD\n\x01\x7f\nQUJ\n\nx"s, "ABC", "x", false},
+        BodyCase{"nul_line_ends", "QUJD\n\0\0\nafter"s, "ABC", "after", false},
+        BodyCase{"blank_inside_group", "QU JD\n\n", "ABC", "", false},
+        BodyCase{"controls_inside_group", "Q\tU\x01J\0D\x1f\n\n"s, "ABC", "", false},
+        BodyCase{"group_across_lines", "QU\nJD\n\n", "ABC", "", false},
+        BodyCase{"group_across_crlf", "QU\r\nJD\r\n\r\n", "ABC", "\n", false},
+        BodyCase{"one_pad", "QUI=\n\n", "AB", "", false},
+        BodyCase{"two_pads", "QQ==\n\n", "A", "", false},
+        BodyCase{"pad_then_anything", "QQ=x\n\n", "A", "", false},
+        BodyCase{"pad_does_not_end", "QQ==QUJD\n\n", "AABC", "", false},
+        BodyCase{"padded_lines", "QQ==\nQUI=\nQUJD\n\n", "AABABC", "", false},
+        BodyCase{"pad_first_invalid", "=QUJ\n\n", "", "", false},
+        BodyCase{"pad_second_invalid", "Q===QUJD\n\n", "ABC", "", false},
+        BodyCase{"high_byte_invalid_group_only", "QU\xe9" "DQUJD\n\n", "ABC", "", false},
+        BodyCase{"invalid_group_moves_nothing", "=QUJD\n\n", "", "", true},
+        BodyCase{"ffff", "////\n\n", "\xff\xff\xff", "", false},
+        BodyCase{"nul_bytes", "AAAA\n\n", "\0\0\0"s, "", false},
+        BodyCase{"five_characters_at_end", "QUJDR", "ABC", "", true},
+        BodyCase{"one_left", "Q\n\nrest", "", "rest", true},
+        BodyCase{"two_left", "QUJDQU\n\n", "ABC", "", true},
+        BodyCase{"three_left", "QUJ\n\n", "", "", true},
+        BodyCase{"three_left_at_end", "QUJ", "", "", true},
+        // No empty line: the next part's header is read as data.
+        BodyCase{"runs_into_next_header", "QUJD\n--ab\ncdef\n\nrest", "ABC\x71\xd7\x9f",
+                 "rest", false},
+        BodyCase{"runs_to_end", "QUJD\n--b--\n", "ABC", "", true}),
+    [](const testing::TestParamInfo<BodyCase>& info) { return std::string(info.param.title); });
+
+TEST(Base64Body, NothingCarriesOverBetweenCalls) {
+    // Three characters left over from one body start no group in the next.
+    stream_helpers::Run first = run_decoder(decode_base64_body, "QUJ");
+    EXPECT_EQ(first.errors, kIllegal);
+    stream_helpers::Run second = run_decoder(decode_base64_body, "D\n\n");
+    EXPECT_EQ(hex(second.written), "");
+    EXPECT_EQ(second.errors, kIllegal);
+
+    // A line end counted in one body does not count in the next.
+    stream_helpers::Run lf = run_decoder(decode_base64_body, "QUJD\n");
+    EXPECT_EQ(lf.written, "ABC");
+    stream_helpers::Run after_lf = run_decoder(decode_base64_body, "\nREVG\n\n");
+    EXPECT_EQ(after_lf.written, "DEF");
+    stream_helpers::Run cr = run_decoder(decode_base64_body, "QUJD\r");
+    EXPECT_EQ(cr.written, "ABC");
+    stream_helpers::Run after_cr = run_decoder(decode_base64_body, "\rREVG\n\n");
+    EXPECT_EQ(after_cr.written, "DEF");
+}
+
+TEST(Base64Body, ConsecutiveBodiesOnOneStream) {
+    FILE* source = stream_helpers::stream_of("QUJD\n\nREVG\r\n\r\nR0hJ");
+    FILE* sink = std::tmpfile();
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(sink, nullptr);
+    FILE* saved = output;
+    output = sink;
+    decode_base64_body(source);
+    EXPECT_EQ(std::ftell(source), 6);
+    decode_base64_body(source);
+    EXPECT_EQ(std::ftell(source), 13);
+    decode_base64_body(source);
+    output = saved;
+    EXPECT_EQ(stream_helpers::contents_of(sink), "ABCDEFGHI");
+    std::fclose(sink);
+    std::fclose(source);
+}
+
+TEST(Base64Body, EveryByteValueThroughABody) {
+    std::string input, expected;
+    int groups = 0;
+    for (int b = 0; b < 256; b += 3) {
+        std::vector<int> bytes;
+        for (int n = b; n < b + 3 && n < 256; ++n) bytes.push_back(n);
+        input += encode_reference(bytes);
+        if (++groups % 19 == 0) input += "\r\n";
+        for (int n : bytes) expected += static_cast<char>(n);
+    }
+    input += "\n\n";
+    stream_helpers::Run run = run_decoder(decode_base64_body, input);
+    EXPECT_EQ(hex(run.written), hex(expected));
+    EXPECT_EQ(run.errors, "");
+}
+
+}  // namespace

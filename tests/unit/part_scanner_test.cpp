@@ -1,0 +1,752 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "common.h"
+#include "decode.h"
+#include "stream_helpers.h"
+
+using namespace std::string_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// strip_line_ends
+
+TEST(StripLineEnds, RemovesEveryCrAndLf) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", ""},
+        {"abc", "abc"},
+        {"abc\n", "abc"},
+        {"abc\r\n", "abc"},
+        {"\r\n", ""},
+        {"\r\r\n\n", ""},
+        {"a\rb\nc", "abc"},
+        {"\n\n\rx\r", "x"},
+        {"\rlead", "lead"},
+        {" \t\x0b\x0c ", " \t\x0b\x0c "},   // other control characters stay
+        {"caf\xc3\xa9\r\n", "caf\xc3\xa9"},
+    };
+    for (const auto& [input, expected] : cases) {
+        char line[64];
+        std::memset(line, 'X', sizeof line);
+        std::memcpy(line, input.c_str(), input.size() + 1);
+        strip_line_ends(line);
+        EXPECT_EQ(std::string(line), expected) << "input " << testing::PrintToString(input);
+        // Nothing beyond the original terminator is touched.
+        for (size_t n = input.size() + 1; n < sizeof line; ++n)
+            ASSERT_EQ(line[n], 'X') << "input " << testing::PrintToString(input);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// extract_filename
+
+std::string extracted(const std::string& text) {
+    char* name = extract_filename(text.c_str());
+    EXPECT_NE(name, nullptr);
+    if (name == nullptr) return "<null>";
+    EXPECT_NE(static_cast<const void*>(name), static_cast<const void*>(text.c_str()));
+    std::string copy = name;
+    std::free(name);
+    return copy;
+}
+
+TEST(ExtractFilename, StopsAndDropsQuotes) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"report.pdf", "report.pdf"},
+        {"\"report.pdf\"", "report.pdf"},
+        {"\"report.pdf\"; size=10", "report.pdf"},
+        {"a.txt;size=3", "a.txt"},
+        {";a.txt", ""},
+        {"a.txt\r\n", "a.txt"},
+        {"a.txt\n", "a.txt"},
+        {"\"my file.txt\"", "my"},
+        {"a\tb", "a"},
+        {"a\x01" "b", "a"},
+        {"a\x1f" "b", "a"},
+        {" a.txt", ""},
+        {"", ""},
+        {"\"\"", ""},
+        {"a\"b\"c", "abc"},
+        {"\"\"\"x\"", "x"},
+        {"a\x7f" "b", "a\x7f" "b"},       // DEL is neither control nor high
+        {"ab\x80" "cd", "ab"},
+        {"\xe9t\xe9.txt", ""},
+        {"caf\xc3\xa9.txt", "caf"},
+        {"dir/sub\\x.bin", "dir/sub\\x.bin"},   // directories are dropped elsewhere
+        {"x=y&z~!", "x=y&z~!"},
+        {"name=inner", "name=inner"},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(extracted(text), expected) << "text " << testing::PrintToString(text);
+}
+
+TEST(ExtractFilename, LongNames) {
+    EXPECT_EQ(extracted(std::string(506, 'n')), std::string(506, 'n'));
+    EXPECT_EQ(extracted(std::string(511, 'n')), std::string(511, 'n'));
+    // Collection stops at 511 characters, however long the text.
+    EXPECT_EQ(extracted(std::string(2000, 'n')), std::string(511, 'n'));
+    // Dropped quotes take no place.
+    std::string quoted;
+    for (int n = 0; n < 300; ++n) quoted += "\"n";
+    EXPECT_EQ(extracted(quoted), std::string(300, 'n'));
+}
+
+TEST(ExtractFilename, CopyIsIndependentOfTheLine) {
+    char line[] = "data.bin\r\n";
+    char* name = extract_filename(line);
+    ASSERT_NE(name, nullptr);
+    std::memset(line, 'z', 8);
+    EXPECT_STREQ(name, "data.bin");
+    std::free(name);
+}
+
+// ---------------------------------------------------------------------------
+// decode_source
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::string with_crlf(const std::string& text) {
+    std::string converted;
+    for (char ch : text) {
+        if (ch == '\n') converted += '\r';
+        converted += ch;
+    }
+    return converted;
+}
+
+// Runs in a death test's child: the process's standard output goes to
+// stdout_path so that the parent can read what was printed there.
+void decode_with_stdout_to(const std::string& path, const std::string& stdout_path) {
+    int fd = open(stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) std::_Exit(99);
+    close(fd);
+    errno = 0;
+    decode_source(path.c_str());
+}
+
+class DecodeSource : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "partcodec_scan_XXXXXX").string();
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        ASSERT_NE(mkdtemp(buffer.data()), nullptr);
+        root_ = buffer.data();
+        dir_ = root_ + "/files/";
+        ASSERT_TRUE(fs::create_directory(dir_));
+        ASSERT_LT(dir_.size(), sizeof work_dir);
+        std::strcpy(work_dir, dir_.c_str());
+        message_ = dir_ + "message.eml";
+        saved_output_ = output;
+        output = stdout;
+    }
+
+    void TearDown() override {
+        output = saved_output_;
+        work_dir[0] = '\0';
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+
+    // Decodes path; returns what was printed, keeps stderr in errors_.
+    std::string decode(const std::string& path) {
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        errno = 0;
+        decode_source(path.c_str());
+        std::string printed = testing::internal::GetCapturedStdout();
+        errors_ = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(output, stdout);
+        return printed;
+    }
+
+    std::string decode_message(const std::string& text) {
+        write_file(message_, text);
+        return decode(message_);
+    }
+
+    // Every file of the working directory but the message, with its bytes.
+    std::map<std::string, std::string> files() const {
+        std::map<std::string, std::string> found;
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            std::string name = entry.path().filename().string();
+            if (entry.path().string() != message_) found[name] = read_file(entry.path().string());
+        }
+        return found;
+    }
+
+    // Expects decoding path to end the process with status and errors on
+    // stderr; printed_ then holds what went to stdout.
+    void expect_exit(const std::string& path, int status, const std::string& errors) {
+        std::string stdout_path = root_ + "/stdout.txt";
+        std::fflush(nullptr);
+        EXPECT_EXIT(decode_with_stdout_to(path, stdout_path), testing::ExitedWithCode(status),
+                    testing::Eq(errors));
+        printed_ = read_file(stdout_path);
+    }
+
+    std::string root_;
+    std::string dir_;
+    std::string message_;
+    std::string errors_;
+    std::string printed_;
+    FILE* saved_output_ = nullptr;
+};
+
+const char kIllegal[] = "Character count illegal!\n";
+
+// A first attachment, so that later cycles can be looked at.
+const std::string kFirst =
+    "Content-Transfer-Encoding: base64\n"
+    "Content-Disposition: attachment; filename=\"first.bin\"\n"
+    "\n"
+    "QUJD\n"
+    "\n";
+
+struct ScanCase {
+    const char* title;
+    std::string message;
+    std::string printed;
+    std::map<std::string, std::string> files;
+    std::string errors;
+};
+
+void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.title; }
+
+const std::vector<ScanCase>& scan_cases() {
+    static const std::vector<ScanCase> cases = {
+        {"typical_message",
+         "From: someone@example.org\n"
+         "Subject: files\n"
+         "MIME-Version: 1.0\n"
+         "Content-Type: multipart/mixed; boundary=\"b1\"\n"
+         "\n"
+         "--b1\n"
+         "Content-Type: text/plain\n"
+         "\n"
+         "See the attachment.\n"
+         "--b1\n"
+         "Content-Type: application/octet-stream\n"
+         "Content-Transfer-Encoding: base64\n"
+         "Content-Disposition: attachment;\n"
+         " filename=\"Data.BIN\"\n"
+         "\n"
+         "QUJD\n"
+         "RA==\n"
+         "\n"
+         "--b1--\n",
+         "Data.BIN\n", {{"Data.BIN", "ABCD"}}, ""},
+        {"both_encodings",
+         "--b\n"
+         "Content-Transfer-Encoding: base64\n"
+         "Content-Disposition: attachment; filename=\"a.bin\"\n"
+         "\n"
+         "AAEC/w==\n"
+         "\n"
+         "--b\n"
+         "Content-Type: text/plain; charset=utf-8\n"
+         "Content-Transfer-Encoding: quoted-printable\n"
+         "Content-Disposition: attachment; filename=\"b.txt\"\n"
+         "\n"
+         "caf=C3=A9 =3D ok=\n"
+         " au lait\n"
+         "--b--\n",
+         "a.bin\nb.txt\n", {{"a.bin", "\0\1\2\xff"s}, {"b.txt", "caf\xc3\xa9 = ok au lait"}}, ""},
+        {"name_on_disposition_line_in_small_letters",
+         "Content-Transfer-Encoding: base64\n"
+         "Content-Disposition: attachment; filename=\"Report.PDF\"\n"
+         "\n"
+         "QUJD\n",
+         "report.pdf\n", {{"report.pdf", "ABC"}}, ""},
+        {"name_on_next_line_keeps_case",
+         "Content-Transfer-Encoding: base64\n"
+         "Content-Disposition: attachment;\n"
+         "\tfilename=\"Report.PDF\"\n"
+         "\n"
+         "QUJD\n",
+         "Report.PDF\n", {{"Report.PDF", "ABC"}}, ""},
+        {"any_letter_case",
+         "CONTENT-TRANSFER-ENCODING: BASE64\n"
+         "CONTENT-DISPOSITION: ATTACHMENT; FILENAME=UP.BIN\n"
+         "\n"
+         "QUJD\n"
+         "\n"
+         "content-transfer-encoding: Quoted-Printable\n"
+         "cOnTeNt-DiSpOsItIoN: attachment; fileNAME=mixed.txt\n"
+         "\n"
+         "x=3Dy\n",
+         "up.bin\nmixed.txt\n", {{"up.bin", "ABC"}, {"mixed.txt", "x=y"}}, ""},
+        {"value_after_blanks_and_tabs_by_its_first_characters",
+         "Content-Transfer-Encoding: \t \tbase64-or-so\n"
+         "Content-Disposition: attachment; filename=one.bin\n"
+         "\n"
+         "QUJD\n"
+         "\n"
+         "Content-Transfer-Encoding:quoted-printablex\n"
+         "Content-Disposition: attachment; filename=two.txt\n"
+         "\n"
+         "=41\n",
+         "one.bin\ntwo.txt\n", {{"one.bin", "ABC"}, {"two.txt", "A"}}, ""},
+        {"encoding_lines_not_recognised",
+         kFirst +
+             " Content-Transfer-Encoding: base64\n"
+             "Content-Disposition: attachment; filename=leading_blank.bin\n"
+             "\n"
+             "QUJD\n"
+             "\n"
+             "Content-Transfer-Encoding : base64\n"
+             "Content-Disposition: attachment; filename=blank_before_colon.bin\n"
+             "\n"
+             "QUJD\n"
+             "\n"
+             "Content-Transfer-Encoding:\n"
+             " base64\n"
+             "Content-Disposition: attachment; filename=folded.bin\n"
+             "\n"
+             "QUJD\n"
+             "\n"
+             "Content-Transfer-Encoding: base 64\n"
+             "Content-Transfer-Encoding: quoted printable\n"
+             "X-Content-Transfer-Encoding: base64\n"
+             "Content-Transfer-Encoding: \"base64\"\n"
+             "Content-Disposition: attachment; filename=other_values.bin\n"
+             "\n"
+             "QUJD\n",
+         "first.bin\n", {{"first.bin", "ABC"}}, ""},
+        {"disposition_line_not_recognised",
+         kFirst +
+             "Content-Transfer-Encoding: base64\n"
+             " Content-Disposition: attachment; filename=leading_blank.bin\n"
+             "Content-Disposition : attachment; filename=blank_before_colon.bin\n"
+             "X-Content-Disposition: attachment; filename=prefixed.bin\n"
+             "\n"
+             "QUJD\n",
+         "first.bin\n", {{"first.bin", "ABC"}}, ""},
+        {"other_value_keeps_recorded_encoding",
+         "--b\n"
+         "Content-Transfer-Encoding: base64\n"
+         "\n"
+         "Zm9v\n"
+         "--b\n"
+         "Content-Transfer-Encoding: 7bit\n"
+         "Content-Disposition: attachment; filename=seven.txt\n"
+         "\n"
+         "QUJD\n"
+         "\n",
+         "seven.txt\n", {{"seven.txt", "ABC"}}, ""},
+        {"encoding_of_a_part_passed_over_stays_recorded",
+         "Content-Transfer-Encoding: quoted-printable\n"
+         "\n"
+         "hello\n"
+         "--b\n"
+         "Content-Disposition: attachment; filename=plain.txt\n"
+         "\n"
+         "qp=3Dyes\n",
+         "plain.txt\n", {{"plain.txt", "qp=yes"}}, ""},
+        {"disposition_before_encoding",
+         // a.txt is passed over; its encoding serves b.bin, whose own
+         // encoding line is the one discarded behind the name.
+         "--b\n"
+         "Content-Disposition: attachment; filename=a.txt\n"
+         "Content-Transfer-Encoding: quoted-printable\n"
+         "\n"
+         "a=3D1\n"
+         "--b\n"
+         "Content-Disposition: attachment; filename=b.bin\n"
+         "Content-Transfer-Encoding: base64\n"
+         "\n"
+         "QUJD\n"
+         "\n"
+         "--b--\n",
+         "b.bin\n", {{"b.bin", ""}}, ""},
+        {"disposition_before_encoding_after_a_recorded_one",
+         "Content-Transfer-Encoding: base64\n"
+         "\n"
+         "QUJD\n"
+         "--b\n"
+         "Content-Disposition: attachment; filename=late.bin\n"
+         "Content-Transfer-Encoding: quoted-printable\n"
+         "\n"
+         "REVG\n"
+         "\n",
+         "late.bin\n", {{"late.bin", "DEF"}}, ""},
+        {"first_name_on_the_line",
+         "Content-Transfer-Encoding: base64\n"
+         "Content-Disposition: attachment; name=\"first.txt\"; filename=\"second.txt\"\n"
+         "\n"
+         "QUJD\n",
+         "first.txt\n", {{"first.txt", "ABC"}}, ""},
+        {"next_line_only_small_name",
+         kFirst +
+             "Content-Transfer-Encoding: base64\n"
+             "Content-Disposition: attachment;\n"
+             " FILENAME=\"Big.bin\"\n"
+             "\n"
+             "QUJD\n",
+         "first.bin\n", {{"first.bin", "ABC"}}, ""},
+        {"name_from_content_type_after_disposition",
+         "Content-Transfer-Encoding: base64\n"
+         "Content-Disposition: attachment\n"
+         "Content-Type: text/plain; name=\"Ct.txt\"\n"
+         "\n"
+         "QUJD\n",
+         "Ct.txt\n", {{"Ct.txt", "ABC"}}, ""},
+        {"name_from_content_type_before_disposition_unused",
+         "Content-Type: text/plain; name=\"wrong.txt\"\n"
+         "Content-Transfer-Encoding: base64\n"
+         "Content-Disposition: attachment; filename=\"right.txt\"\n"
+         "\n"
+         "QUJD\n",
+         "right.txt\n", {{"right.txt", "ABC"}}, ""},
+        {"line_after_nameless_disposition_is_not_examined",
+         // Neither the encoding line nor the disposition line that stand
+         // right behind a disposition without a name count.
+         "Content-Transfer-Encoding: base64\n"
+         "Content-Disposition: inline\n"
+         "Content-Transfer-Encoding: quoted-printable\n"
+         "Content-Disposition: inline\n"
+         "Content-Disposition: attachment; FILENAME=Skipped.bin\n"
+         "Content-Disposition: attachment; filename=Taken.bin\n"
+         "\n"
+         "QUJD\n",
+         "taken.bin\n", {{"taken.bin", "ABC"}}, ""},
+        {"disposition_without_encoding_ignored",
+         "Content-Disposition: attachment; filename=early.bin\n"
+         "\n"
+         "QUJD\n"
+         "\n"
+         "Content-Transfer-Encoding: base64\n"
+         "Content-Disposition: attachment; filename=later.bin\n"
+         "\n"
+         "REVG\n",
+         "later.bin\n", {{"later.bin", "DEF"}}, ""},
+        {"name_ends_at_blank_semicolon_and_loses_quotes",
+         "Content-Transfer-Encoding: base64\n"
+         "Content-Disposition: attachment; filename=\"my file.txt\"\n"
+         "\n"
+         "QUJD\n"
+         "\n"
+         "Content-Transfer-Encoding: base64\n"
+         "Content-Disposition: attachment; filename=a.txt;size=3\n"
+         "\n"
+         "QUJD\n"
+         "\n"
+         "Content-Transfer-Encoding: base64\n"
+         "Content-Disposition: attachment; filename=q\"u\"o.txt\n"
+         "\n"
+         "QUJD\n",
+         "my\na.txt\nquo.txt\n", {{"my", "ABC"}, {"a.txt", "ABC"}, {"quo.txt", "ABC"}}, ""},
+        {"only_the_final_component",
+         "Content-Transfer-Encoding: base64\n"
+         "Content-Disposition: attachment; filename=\"C:\\Temp\\..\\up/../x.bin\"\n"
+         "\n"
+         "QUJD\n"
+         "\n"
+         "Content-Transfer-Encoding: base64\n"
+         "Content-Disposition: attachment;\n"
+         " filename=\"/etc/Keep.Case\"\n"
+         "\n"
+         "REVG\n",
+         "x.bin\nKeep.Case\n", {{"x.bin", "ABC"}, {"Keep.Case", "DEF"}}, ""},
+        {"long_name_cut_in_the_file_name_only",
+         "Content-Transfer-Encoding: base64\n"
+         "Content-Disposition: attachment; filename=" + std::string(150, 'n') + "\n"
+         "\n"
+         "QUJD\n",
+         std::string(150, 'n') + "\n", {{std::string(100, 'n'), "ABC"}}, ""},
+        {"later_name_on_the_last_line",
+         kFirst +
+             "Content-Transfer-Encoding: base64\n"
+             "Content-Disposition: attachment; filename=last.bin\n",
+         "first.bin\nlast.bin\n", {{"first.bin", "ABC"}, {"last.bin", ""}}, ""},
+        {"later_name_on_the_last_line_without_line_end",
+         kFirst +
+             "Content-Transfer-Encoding: quoted-printable\n"
+             "Content-Disposition: attachment;\n"
+             " filename=last.txt",
+         "first.bin\nlast.txt\n", {{"first.bin", "ABC"}, {"last.txt", ""}}, ""},
+        {"first_name_then_one_line",
+         "Content-Transfer-Encoding: base64\n"
+         "Content-Disposition: attachment; filename=only.bin\n"
+         "\n",
+         "only.bin\n", {{"only.bin", ""}}, ""},
+        {"one_extra_header_line_is_harmless",
+         "Content-Transfer-Encoding: base64\n"
+         "Content-Disposition: attachment; filename=desc.bin\n"
+         "Content-Description: a description\n"
+         "\n"
+         "QUJD\n"
+         "\n",
+         "desc.bin\n", {{"desc.bin", "ABC"}}, ""},
+        {"two_extra_header_lines_become_body",
+         "Content-Transfer-Encoding: base64\n"
+         "Content-Disposition: attachment; filename=desc.bin\n"
+         "Content-Description: a description\n"
+         "X-Note: hi\n"
+         "\n"
+         "QUJD\n"
+         "\n",
+         "desc.bin\n", {{"desc.bin", ""}}, kIllegal},
+        {"rest_of_quoted_printable_body_is_header",
+         "Content-Transfer-Encoding: quoted-printable\n"
+         "Content-Disposition: attachment; filename=q.txt\n"
+         "\n"
+         "abc\n"
+         "Content-Transfer-Encoding: base64\n"
+         "Content-Disposition: attachment; filename=\"hidden.bin\"\n"
+         "\n"
+         "QUJD\n"
+         "\n",
+         "q.txt\nhidden.bin\n", {{"q.txt", "abc"}, {"hidden.bin", "ABC"}}, ""},
+        {"body_with_leftover_characters_goes_on",
+         "Content-Transfer-Encoding: base64\n"
+         "Content-Disposition: attachment; filename=odd.bin\n"
+         "\n"
+         "QUJDR\n"
+         "\n"
+         "Content-Transfer-Encoding: base64\n"
+         "Content-Disposition: attachment; filename=even.bin\n"
+         "\n"
+         "REVG\n",
+         "odd.bin\neven.bin\n", {{"odd.bin", "ABC"}, {"even.bin", "DEF"}}, kIllegal},
+        {"lines_split_at_511_characters",
+         kFirst + std::string(510, 'x') + "Content-Transfer-Encoding: base64\n"
+             "Content-Disposition: attachment; filename=n510.bin\n"
+             "\n"
+             "QUJD\n"
+             "\n" +
+             std::string(511, 'x') + "Content-Transfer-Encoding: base64\n"
+             "Content-Disposition: attachment; filename=n511.bin\n"
+             "\n"
+             "REVG\n",
+         "first.bin\nn511.bin\n", {{"first.bin", "ABC"}, {"n511.bin", "DEF"}}, ""},
+    };
+    return cases;
+}
+
+class DecodeSourceTable
+    : public DecodeSource,
+      public testing::WithParamInterface<std::tuple<ScanCase, bool>> {};
+
+TEST_P(DecodeSourceTable, WritesAttachmentsAndPrintsNames) {
+    const auto& [c, crlf] = GetParam();
+    std::string printed = decode_message(crlf ? with_crlf(c.message) : c.message);
+    EXPECT_EQ(printed, c.printed);
+    EXPECT_EQ(files(), c.files);
+    EXPECT_EQ(errors_, c.errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, DecodeSourceTable,
+    testing::Combine(testing::ValuesIn(scan_cases()), testing::Bool()),
+    [](const testing::TestParamInfo<std::tuple<ScanCase, bool>>& info) {
+        return std::string(std::get<0>(info.param).title) +
+               (std::get<1>(info.param) ? "_crlf" : "_lf");
+    });
+
+TEST_F(DecodeSource, ExistingAttachmentFileIsEmptiedFirst) {
+    write_file(dir_ + "first.bin", "an older and longer content");
+    EXPECT_EQ(decode_message(kFirst), "first.bin\n");
+    EXPECT_EQ(read_file(dir_ + "first.bin"), "ABC");
+}
+
+TEST_F(DecodeSource, BodyWithoutEmptyLineSwallowsTheNextPart) {
+    std::string printed = decode_message(
+        "Content-Transfer-Encoding: base64\n"
+        "Content-Disposition: attachment; filename=run.bin\n"
+        "\n"
+        "QUJD\n"
+        "--b\n"
+        "Content-Transfer-Encoding: base64\n"
+        "Content-Disposition: attachment; filename=\"next.bin\"\n"
+        "\n"
+        "REVG\n"
+        "\n");
+    EXPECT_EQ(printed, "run.bin\n");
+    auto found = files();
+    ASSERT_EQ(found.count("run.bin"), 1u);
+    EXPECT_EQ(found.count("next.bin"), 0u);
+    // The header's characters were taken as data behind the real body.
+    EXPECT_EQ(found["run.bin"].substr(0, 3), "ABC");
+    EXPECT_GT(found["run.bin"].size(), 3u);
+    EXPECT_EQ(errors_, kIllegal);   // 85 characters of header
+}
+
+TEST_F(DecodeSource, TargetReceivesOnlyTheFirstAttachment) {
+    std::string target = dir_ + "target.out";
+    output = std::fopen(target.c_str(), "wb");
+    ASSERT_NE(output, nullptr);
+    std::string printed = decode_message(
+        kFirst +
+        "Content-Transfer-Encoding: base64\n"
+        "Content-Disposition: attachment; filename=second.bin\n"
+        "\n"
+        "REVG\n"
+        "\n"
+        "Content-Transfer-Encoding: quoted-printable\n"
+        "Content-Disposition: attachment; filename=third.txt\n"
+        "\n"
+        "G=48I\n");
+    EXPECT_EQ(printed, "first.bin\nsecond.bin\nthird.txt\n");
+    std::map<std::string, std::string> expected = {
+        {"target.out", "ABC"}, {"second.bin", "DEF"}, {"third.txt", "GHI"}};
+    EXPECT_EQ(files(), expected);
+    EXPECT_EQ(errors_, "");
+}
+
+TEST_F(DecodeSource, EmptyNameIntoTargetPrintsAnEmptyLine) {
+    std::string target = dir_ + "target.out";
+    output = std::fopen(target.c_str(), "wb");
+    ASSERT_NE(output, nullptr);
+    std::string printed = decode_message(
+        "Content-Transfer-Encoding: base64\n"
+        "Content-Disposition: attachment; filename=\"\"\n"
+        "\n"
+        "QUJD\n");
+    EXPECT_EQ(printed, "\n");
+    std::map<std::string, std::string> expected = {{"target.out", "ABC"}};
+    EXPECT_EQ(files(), expected);
+}
+
+// ---------------------------------------------------------------------------
+// decode_source: the ends of a run
+
+using DecodeSourceDeathTest = DecodeSource;
+
+TEST_F(DecodeSourceDeathTest, NoHeaderFound) {
+    const std::vector<std::pair<const char*, std::string>> messages = {
+        {"empty", ""},
+        {"plain mail", "From: a@example.org\nSubject: hi\n\nhello\n"},
+        {"no disposition", "Content-Transfer-Encoding: base64\n\nQUJD\n\n"},
+        {"disposition first", "Content-Disposition: attachment; filename=a.bin\n"
+                              "Content-Transfer-Encoding: base64\n\nQUJD\n\n"},
+        {"no name", "Content-Transfer-Encoding: base64\n"
+                    "Content-Disposition: attachment\n\nQUJD\n\n"},
+        {"nameless disposition last", "Content-Transfer-Encoding: base64\n"
+                                      "Content-Disposition: attachment\n"},
+        {"name on the last line", "Content-Transfer-Encoding: base64\n"
+                                  "Content-Disposition: attachment; filename=a.bin\n"},
+        {"name on the last line without line end",
+         "Content-Transfer-Encoding: base64\n"
+         "Content-Disposition: attachment; filename=a.bin"},
+        {"name on the next, last line", "Content-Transfer-Encoding: quoted-printable\n"
+                                        "Content-Disposition: attachment;\n"
+                                        " filename=a.bin\r\n"},
+    };
+    for (const auto& [title, text] : messages) {
+        SCOPED_TRACE(title);
+        write_file(message_, text);
+        expect_exit(message_, 4, "");
+        EXPECT_EQ(printed_, "No header found in source [" + message_ + "]\n");
+        EXPECT_TRUE(files().empty());
+    }
+}
+
+TEST_F(DecodeSourceDeathTest, NoHeaderFoundLeavesTargetEmpty) {
+    std::string target = dir_ + "target.out";
+    output = std::fopen(target.c_str(), "wb");
+    ASSERT_NE(output, nullptr);
+    write_file(message_, "Subject: nothing here\n\ntext\n");
+    expect_exit(message_, 4, "");
+    EXPECT_EQ(printed_, "No header found in source [" + message_ + "]\n");
+    std::fclose(output);
+    output = stdout;
+    std::map<std::string, std::string> expected = {{"target.out", ""}};
+    EXPECT_EQ(files(), expected);
+}
+
+TEST_F(DecodeSourceDeathTest, DirectoryReadsAsNoHeader) {
+    std::string path = root_ + "/files";
+    expect_exit(path, 4, "No header found in source [" + path + "]: Is a directory\n");
+    EXPECT_EQ(printed_, "");
+}
+
+TEST_F(DecodeSourceDeathTest, MissingMessage) {
+    std::string path = dir_ + "missing.eml";
+    expect_exit(path, 2, "Can't open file for read [" + path + "]: No such file or directory\n");
+    EXPECT_EQ(printed_, "");
+}
+
+TEST_F(DecodeSourceDeathTest, NameThatIsNoFile) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        // disposition value, what is joined to the working directory
+        {"filename=\"\"", ""},
+        {"filename= x.bin", ""},
+        {"filename=\xe9t\xe9.bin", ""},
+        {"filename=.", "."},
+        {"filename=..", ".."},
+        {"filename=\"sub/\"", ""},
+        {"filename=\"sub\\\"", ""},
+        {"filename=\"a/..\"", ".."},
+    };
+    for (const auto& [value, joined_name] : cases) {
+        SCOPED_TRACE(value);
+        write_file(message_, kFirst + "Content-Transfer-Encoding: base64\n"
+                                      "Content-Disposition: attachment; " + value + "\n"
+                                      "\n"
+                                      "REVG\n");
+        std::string joined = dir_ + joined_name;
+        expect_exit(message_, 4, "Can't open [" + joined + "] for write: Is a directory\n");
+        // What the earlier cycle wrote stays.
+        EXPECT_EQ(printed_, "first.bin\n");
+        std::map<std::string, std::string> expected = {{"first.bin", "ABC"}};
+        EXPECT_EQ(files(), expected);
+        fs::remove(dir_ + "first.bin");
+    }
+}
+
+TEST_F(DecodeSourceDeathTest, AttachmentOverTheMessageIsRefused) {
+    const std::string text =
+        "Content-Transfer-Encoding: base64\n"
+        "Content-Disposition: attachment;\n"
+        " filename=\"message.eml\"\n"
+        "\n"
+        "QUJD\n";
+    write_file(message_, text);
+    // The same file by the same and by another spelling of its path.
+    for (const std::string& path : {message_, dir_ + "./message.eml", dir_ + "/message.eml"}) {
+        SCOPED_TRACE(path);
+        expect_exit(path, 4, "");
+        EXPECT_EQ(printed_, "Can't open [" + dir_ + "message.eml] for write\n");
+        EXPECT_EQ(read_file(message_), text);
+    }
+}
+
+TEST_F(DecodeSourceDeathTest, AttachmentOverALinkToTheMessageIsRefused) {
+    const std::string text =
+        "Content-Transfer-Encoding: base64\n"
+        "Content-Disposition: attachment; filename=\"link.eml\"\n"
+        "\n"
+        "QUJD\n";
+    write_file(message_, text);
+    ASSERT_EQ(link(message_.c_str(), (dir_ + "link.eml").c_str()), 0);
+    expect_exit(message_, 4, "");
+    EXPECT_EQ(printed_, "Can't open [" + dir_ + "link.eml] for write\n");
+    EXPECT_EQ(read_file(message_), text);
+}
+
+}  // namespace
