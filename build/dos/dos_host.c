@@ -50,6 +50,12 @@ int dos_text_ended(FILE *stream)
     return stream == ended_at_ctrl_z || feof(stream) || ferror(stream);
 }
 
+void dos_write(const char *data, int size, FILE *stream)
+{
+    while (size-- > 0)
+        putc(*data++, stream);
+}
+
 /* DOS's own texts, by the error number its calls leave. */
 static const char *const dos_errors[] = {
     "Error 0",

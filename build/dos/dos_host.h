@@ -21,6 +21,10 @@ int dos_text_ended(FILE *stream);
 #define host_text_gets(line, size, stream) dos_text_gets(line, size, stream)
 #define host_text_ended(stream) dos_text_ended(stream)
 
+/* The library's fwrite does not turn LF into CR LF on text streams. */
+void dos_write(const char *data, int size, FILE *stream);
+#define host_write(data, size, stream) dos_write((const char *)(data), (int)(size), stream)
+
 /* The library has no perror; this one speaks DOS's error texts. */
 void perror(const char *message);
 

@@ -42,10 +42,11 @@
 #define host_putc(ch, stream) putc(ch, stream)
 #endif
 
-/* Four base64 characters. */
-#define host_put_group(text, stream) \
-    (host_putc((text)[0], stream), host_putc((text)[1], stream), \
-     host_putc((text)[2], stream), host_putc((text)[3], stream))
+/* A line or block at once; where a library's fwrite skips the text
+ * stream's line-end translation, the host layer writes it byte by byte. */
+#ifndef host_write
+#define host_write(data, size, stream) fwrite(data, 1, size, stream)
+#endif
 
 /* The message file, read as a text stream: CR LF arrives as LF where the
  * host translates line ends. A read error ends the input as its end does. */

@@ -59,36 +59,45 @@ int decode_quantum(const unsigned char *group, unsigned char *decoded)
     return 2;
 }
 
+/* Decoded bytes are handed to the stream a line's worth at a time. */
+#define BLOCK_SIZE 57
+
 void decode_base64_body(FILE *source)
 {
     FILE *out;
     unsigned char group[4];
-    unsigned char decoded[3];
-    int ch, fill, lf_count, cr_count, count, n;
+    unsigned char block[BLOCK_SIZE + 3];
+    int ch, fill, lf_count, cr_count, count, used;
 
     out = output;
     fill = 0;
     lf_count = 0;
     cr_count = 0;
+    used = 0;
     while ((ch = host_text_getc(source)) != EOF) {
-        if (ch == '\n') {
+        if (ch > ' ') {
+            lf_count = 0;
+            cr_count = 0;
+            group[fill++] = (unsigned char)ch;
+            if (fill == 4) {
+                fill = 0;
+                count = decode_quantum(group, block + used);
+                if (count > 0)
+                    used += count;
+                if (used >= BLOCK_SIZE) {
+                    host_write(block, used, out);
+                    used = 0;
+                }
+            }
+        } else if (ch == '\n') {
             if (++lf_count == 2)
                 break;
         } else if (ch == '\r') {
             if (++cr_count == 2)
                 break;
-        } else if (ch > ' ') {
-            lf_count = 0;
-            cr_count = 0;
-            group[fill++] = (unsigned char)ch;
-            if (fill == 4) {
-                count = decode_quantum(group, decoded);
-                for (n = 0; n < count; n++)
-                    host_putc(decoded[n], out);
-                fill = 0;
-            }
         }
     }
+    host_write(block, used, out);
     if (fill != 0)
         fputs("Character count illegal!\n", stderr);
 }

@@ -31,8 +31,9 @@ void encode_file(const char *source_path, const char *display_name)
     FILE *source;
     FILE *out;
     const char *quantum;
+    char line[GROUPS_PER_LINE * 4 + 1];
     unsigned char group[3];
-    int ch, count, position;
+    int ch, count, used;
 
     source = fopen(source_path, "rb");
     if (source == NULL)
@@ -42,8 +43,9 @@ void encode_file(const char *source_path, const char *display_name)
         fprintf(output, "Content-Disposition: attachment;%c%cfilename=\"%s\"%c%c\n",
                 10, 9, display_name, 13, 10);
     }
-    out = output;   /* a local the compiler need not reload after each byte */
-    position = 1;
+    /* A line is gathered and written at once: 19 groups and its LF. */
+    out = output;
+    used = 0;
     count = 3;
     while (count == 3 && (ch = host_getc(source)) != EOF) {
         group[0] = (unsigned char)ch;
@@ -57,13 +59,18 @@ void encode_file(const char *source_path, const char *display_name)
             }
         }
         quantum = encode_quantum(count, group);
-        host_put_group(quantum, out);
-        if (position == GROUPS_PER_LINE) {
-            host_putc('\n', out);
-            position = 0;
+        line[used] = quantum[0];
+        line[used + 1] = quantum[1];
+        line[used + 2] = quantum[2];
+        line[used + 3] = quantum[3];
+        used += 4;
+        if (used == GROUPS_PER_LINE * 4) {
+            line[used++] = '\n';
+            host_write(line, used, out);
+            used = 0;
         }
-        position++;
     }
     fclose(source);
-    host_putc('\n', out);
+    line[used++] = '\n';
+    host_write(line, used, out);
 }
