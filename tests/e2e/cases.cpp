@@ -96,9 +96,524 @@ const std::string kLongProgramShown = "a-program-file-name-that-is-longer-than-f
 const std::string kDots46 = repeat("./", 46);   // 92 characters
 const std::string kDots49 = repeat("./", 49);   // 98 characters
 
+// ---- Mode d ------------------------------------------------------------------
+
+const std::string kIllegal = "Character count illegal!\n";
+const std::string kNoHeader = "No header found in source [{W}mail.txt]\n";
+
+// The message as a Windows mailer saves it.
+std::string crlf(const std::string& text)
+{
+    return replace_all(text, "\n", "\r\n");
+}
+
+// A run of mode d on mail.txt holding message.
+Case decoding(const std::string& name, const std::string& message)
+{
+    return Case(name).file("mail.txt", message).args({"d", "mail.txt"});
+}
+
+// One part with this encoding value that names a.txt, then body.
+std::string one_part(const std::string& encoding, const std::string& body)
+{
+    return "Content-Transfer-Encoding: " + encoding + "\n"
+           "Content-Disposition: attachment; filename=\"a.txt\"\n"
+           "\n" + body;
+}
+
+// A base64 part whose disposition field holds disposition.
+std::string disposed(const std::string& disposition, const std::string& body = "QUJD\n\n")
+{
+    return "Content-Transfer-Encoding: base64\n"
+           "Content-Disposition: " + disposition + "\n"
+           "\n" + body;
+}
+
+// What notes.txt of mixed.eml holds; its order.dbf holds kAwkward.
+const std::string kNotes = "Caf\xe9 au lait = 2,50\r\nTea = 1,80\r\n";
+
+// What a.bin of runon.eml receives: QUJD, then the groups of "--b1" and
+// of the next part's two header lines, up to their empty line; the last
+// three characters are left over.
+const std::string kRunOn(
+    "ABC"
+    "\x0a\x89\xed\x4e\xb6\xa7\xb1\xf7\xab\xa1\xd8\xa7\xb1\xee\xb8\x0a\x89\xed\x0e\x2b"
+    "\x29\xa2\xc8\xad\x6a\xdb\x5a\x72\x19\x9e\x8a\x57\xa7\x6a\x67");
+
+// A message whose part may or may not be recognised; content is what
+// a.txt receives, or none when the scan finds nothing to decode.
+struct Recognition {
+    const char* label;
+    std::string message;
+    std::optional<std::string> content;
+};
+
+// A name as the disposition field gives it, and the file it makes.
+struct Naming {
+    const char* label;
+    std::string disposition;
+    std::string file;
+    std::string printed;
+    unsigned platforms = kAllPlatforms;
+};
+
+// A body of one part and what a.txt receives from it.
+struct Body {
+    const char* label;
+    std::string body;
+    std::string content;
+    std::string err = "";
+    unsigned platforms = kAllPlatforms;
+};
+
+// The case as it runs on Linux, and a copy named "..._on_windows" for the
+// other hosts, whose system describes the failure with other words.
+void push_per_host(std::vector<Case>& cases, Case c, const std::string& linux_err,
+                   const std::string& windows_err)
+{
+    Case other = c;
+    other.name += "_on_windows";
+    cases.push_back(c.only_on(c.platforms & kLinux).complains(linux_err));
+    cases.push_back(other.not_on(kLinux).complains(windows_err));
+}
+
+void add_decode_cases(std::vector<Case>& cases)
+{
+    // ---- Whole messages ------------------------------------------------
+    const std::string mixed = fixture("mixed.eml");
+    cases.push_back(Case("decode_message_writes_each_attachment")
+                        .file("mixed.eml", mixed)
+                        .args({"d", "mixed.eml"})
+                        .prints(kHeader + "order.dbf\nnotes.txt\n")
+                        .leaves("order.dbf", kAwkward)
+                        .leaves("notes.txt", kNotes));
+    cases.push_back(Case("decode_message_with_crlf_line_ends")
+                        .file("mixed.eml", crlf(mixed))
+                        .args({"d", "mixed.eml"})
+                        .prints(kHeader + "order.dbf\nnotes.txt\n")
+                        .leaves("order.dbf", kAwkward)
+                        .leaves("notes.txt", kNotes));
+    cases.push_back(Case("decode_target_receives_only_first_attachment")
+                        .file("mixed.eml", mixed)
+                        .args({"d", "mixed.eml", "first.bin"})
+                        .prints(kHeader + "order.dbf\nnotes.txt\n")
+                        .leaves("first.bin", kAwkward)
+                        .leaves("notes.txt", kNotes));
+    cases.push_back(Case("decode_replaces_existing_attachment_file")
+                        .file("mixed.eml", mixed)
+                        .file("order.dbf", "an older and much longer order file\n")
+                        .args({"d", "mixed.eml"})
+                        .prints(kHeader + "order.dbf\nnotes.txt\n")
+                        .leaves("order.dbf", kAwkward)
+                        .leaves("notes.txt", kNotes));
+    cases.push_back(Case("decode_message_in_subdirectory_writes_into_work_dir")
+                        .file("sub/mixed.eml", mixed)
+                        .args({"d", "sub/mixed.eml"})
+                        .prints(kHeader + "order.dbf\nnotes.txt\n")
+                        .leaves("order.dbf", kAwkward)
+                        .leaves("notes.txt", kNotes));
+    cases.push_back(Case("decode_base64_body_without_empty_line_swallows_next_part")
+                        .file("runon.eml", fixture("runon.eml"))
+                        .args({"d", "runon.eml"})
+                        .prints(kHeader + "a.bin\n")
+                        .complains(kIllegal)
+                        .leaves("a.bin", kRunOn));
+    cases.push_back(decoding("decode_later_cycle_with_name_on_last_line_makes_empty_file",
+                             disposed("attachment; filename=\"a.txt\"") +
+                                 "Content-Transfer-Encoding: base64\n"
+                                 "Content-Disposition: attachment; filename=\"b.txt\"\n")
+                        .prints(kHeader + "a.txt\nb.txt\n")
+                        .leaves("a.txt", "ABC")
+                        .leaves("b.txt", ""));
+
+    // ---- Which header lines make an attachment ---------------------------
+    const std::vector<Recognition> recognition = {
+        {"names_and_values_in_capitals",
+         "CONTENT-TRANSFER-ENCODING: BASE64\nCONTENT-DISPOSITION: ATTACHMENT; FILENAME=\"A.TXT\"\n"
+         "\nQUJD\n\n",
+         "ABC"},
+        {"mixed_letter_case_without_blanks",
+         "content-Transfer-ENCODING:Base64\nContent-disposition:Attachment;FileName=a.txt\n"
+         "\nQUJD\n\n",
+         "ABC"},
+        {"blanks_and_tabs_before_value",
+         "Content-Transfer-Encoding: \t \tbase64\nContent-Disposition: attachment; filename=a.txt\n"
+         "\nQUJD\n\n",
+         "ABC"},
+        {"value_that_begins_with_base64", one_part("base64x-gzip", "QUJD\n\n"), "ABC"},
+        {"quoted_printable_in_capitals", one_part("QUOTED-PRINTABLE", "A=3DB\n"), "A=B"},
+        {"later_encoding_line_wins",
+         "Content-Transfer-Encoding: base64\n" + one_part("quoted-printable", "QUJD\n"), "QUJD"},
+        {"other_value_keeps_recorded_encoding",
+         "Content-Transfer-Encoding: base64\n" + one_part("8bit", "QUJD\n\n"), "ABC"},
+        {"encoding_of_part_without_disposition_applies_to_next",
+         "Content-Transfer-Encoding: base64\n\nSGVsbG8=\n\n"
+         "Content-Type: text/plain\n" + one_part("7bit", "QUJD\n\n"),
+         "ABC"},
+        // The second part's own encoding line is the one discarded after its
+        // name: its body starts at the empty line, as quoted-printable.
+        {"disposition_first_twice_takes_encoding_of_part_before",
+         "Content-Disposition: attachment; filename=\"x.txt\"\n"
+         "Content-Transfer-Encoding: quoted-printable\n\nA=3DB\n\n"
+         "Content-Disposition: attachment; filename=\"a.txt\"\n"
+         "Content-Transfer-Encoding: base64\n\nQUJD\n\n",
+         ""},
+        // The line after a nameless disposition is searched for a name only.
+        {"line_after_nameless_disposition_is_not_examined",
+         "Content-Transfer-Encoding: base64\nContent-Disposition: inline\n"
+         "Content-Transfer-Encoding: quoted-printable\n"
+         "Content-Disposition: attachment; filename=\"a.txt\"\n\nQUJD\n\n",
+         "ABC"},
+        {"line_of_511_characters_is_read_in_two_pieces",
+         "Subject: " + std::string(502, 'x') + one_part("base64", "QUJD\n\n"), "ABC"},
+        {"line_of_512_characters_splits_the_field_name",
+         "Subject: " + std::string(501, 'x') + one_part("base64", "QUJD\n\n"), std::nullopt},
+        {"blank_at_start_of_encoding_line",
+         " Content-Transfer-Encoding: base64\nContent-Disposition: attachment; filename=a.txt\n"
+         "\nQUJD\n\n",
+         std::nullopt},
+        {"blank_before_colon",
+         "Content-Transfer-Encoding : base64\nContent-Disposition: attachment; filename=a.txt\n"
+         "\nQUJD\n\n",
+         std::nullopt},
+        {"value_folded_onto_next_line", one_part("\n base64", "QUJD\n\n"), std::nullopt},
+        {"quoted_value", one_part("\"base64\"", "QUJD\n\n"), std::nullopt},
+        {"seven_bit_value", one_part("7bit", "QUJD\n\n"), std::nullopt},
+        {"disposition_without_encoding",
+         "Content-Disposition: attachment; filename=\"a.txt\"\n\nQUJD\n\n", std::nullopt},
+        {"disposition_before_encoding",
+         "Content-Disposition: attachment; filename=\"a.txt\"\n"
+         "Content-Transfer-Encoding: base64\n\nQUJD\n\n",
+         std::nullopt},
+        {"blank_at_start_of_disposition_line",
+         "Content-Transfer-Encoding: base64\n Content-Disposition: attachment; filename=a.txt\n"
+         "\nQUJD\n\n",
+         std::nullopt},
+        {"disposition_inside_other_field_name",
+         "Content-Transfer-Encoding: base64\nX-Content-Disposition: attachment; filename=a.txt\n"
+         "\nQUJD\n\n",
+         std::nullopt},
+        {"name_only_on_content_type_line",
+         "Content-Type: application/octet-stream; name=\"a.txt\"\n"
+         "Content-Transfer-Encoding: base64\n\nQUJD\n\n",
+         std::nullopt},
+        {"name_field_in_capitals_on_next_line",
+         disposed("attachment;\n\tFileName=\"a.txt\""), std::nullopt},
+        {"extended_name_parameter", disposed("attachment; filename*=utf-8''a.txt"), std::nullopt},
+        {"empty_message", "", std::nullopt},
+        {"name_on_last_line",
+         "Content-Transfer-Encoding: base64\nContent-Disposition: attachment; filename=\"a.txt\"\n",
+         std::nullopt},
+        {"name_on_next_line_at_end_without_line_end",
+         "Content-Transfer-Encoding: base64\nContent-Disposition: attachment;\n\tfilename=\"a.txt\"",
+         std::nullopt},
+    };
+    for (const auto& row : recognition) {
+        Case c = decoding(std::string("decode_header_") + row.label, row.message);
+        if (row.content)
+            c.prints(kHeader + "a.txt\n").leaves("a.txt", *row.content);
+        else
+            c.exits(4).prints(kHeader + kNoHeader);
+        cases.push_back(c);
+    }
+    cases.push_back(Case("decode_plain_message_has_no_header")
+                        .file("plain.eml", fixture("plain.eml"))
+                        .args({"d", "plain.eml"})
+                        .exits(4)
+                        .prints(kHeader + "No header found in source [{W}plain.eml]\n"));
+    cases.push_back(Case("decode_no_header_leaves_target_empty")
+                        .file("plain.eml", fixture("plain.eml"))
+                        .file("out.bin", "left from an earlier run")
+                        .args({"d", "plain.eml", "out.bin"})
+                        .exits(4)
+                        .prints(kHeader + "No header found in source [{W}plain.eml]\n")
+                        .leaves("out.bin", ""));
+
+    // ---- Attachment names ----------------------------------------------
+    const std::string long_name = std::string(96, 'a') + ".txt-and-more";
+    const std::vector<Naming> naming = {
+        {"made_small_on_disposition_line", "attachment; FileName=\"Order.DBF\"", "order.dbf",
+         "order.dbf"},
+        {"on_next_line_keeps_case", "attachment;\n\tfilename=\"Report.TXT\"", "Report.TXT",
+         "Report.TXT"},
+        {"on_content_type_line_after_nameless_disposition",
+         "attachment\nContent-Type: application/pdf; name=\"Scan.PDF\"", "Scan.PDF", "Scan.PDF"},
+        {"first_name_field_of_line", "attachment; name=\"one.txt\"; filename=\"two.txt\"",
+         "one.txt", "one.txt"},
+        {"ends_at_blank_inside_quotes", "attachment; filename=\"my file.txt\"", "my", "my"},
+        {"ends_at_semicolon", "attachment; filename=a.txt;size=3", "a.txt", "a.txt"},
+        {"ends_at_tab", "attachment; filename=a.txt\tsize=3", "a.txt", "a.txt"},
+        {"ends_at_byte_above_127", "attachment; filename=\"caf\xe9.txt\"", "caf", "caf"},
+        {"loses_its_quotes", "attachment; filename=\"a\"b\".txt\"", "ab.txt", "ab.txt"},
+        {"loses_slash_directories", "attachment; filename=\"dir/sub/a.txt\"", "a.txt", "a.txt"},
+        {"loses_backslash_directories", "attachment; filename=\"..\\..\\b.txt\"", "b.txt",
+         "b.txt"},
+        {"loses_drive_and_mixed_separators", "attachment; filename=\"C:\\Temp/x\\C.TXT\"",
+         "c.txt", "c.txt"},
+        {"loses_root", "attachment; filename=/etc/d.txt", "d.txt", "d.txt"},
+        {"on_next_line_loses_directories", "attachment;\n\tfilename=\"Sub\\Dir/Mixed.Txt\"",
+         "Mixed.Txt", "Mixed.Txt"},
+        {"over_100_characters_is_cut_after_losing_directories",
+         "attachment; filename=\"longdir/" + long_name + "\"", long_name.substr(0, 100), long_name,
+         kAllPlatforms & ~kDos},
+        {"of_device_is_an_ordinary_file", "attachment; filename=con", "con", "con", kLinux},
+    };
+    for (const auto& row : naming)
+        cases.push_back(decoding(std::string("decode_name_") + row.label, disposed(row.disposition))
+                            .only_on(row.platforms)
+                            .prints(kHeader + row.printed + "\n")
+                            .leaves(row.file, "ABC"));
+
+    // Names that leave only the working directory itself, or a folder:
+    // the label, the disposition field and what the joined path adds to {W}.
+    struct NoFile {
+        const char* label;
+        std::string disposition;
+        std::string joined;
+        unsigned platforms = kAllPlatforms;
+    };
+    const std::vector<NoFile> no_file = {
+        {"empty", "attachment; filename=\"\"", ""},
+        {"blank_after_equals", "attachment; filename= a.txt", ""},
+        {"byte_above_127_first", "attachment; filename=\"\xe9t\xe9.txt\"", ""},
+        {"ending_in_slash", "attachment; filename=\"dir/\"", ""},
+        {"ending_in_backslash", "attachment;\n\tfilename=\"dir\\\"", ""},
+        {"dot", "attachment; filename=.", "."},
+        // DOSBox lets a file named .. be created.
+        {"dot_dot", "attachment; filename=\"..\"", "..", kAllPlatforms & ~kDos},
+    };
+    for (const auto& row : no_file)
+        push_per_host(cases,
+                      decoding(std::string("decode_name_") + row.label + "_is_refused",
+                               disposed(row.disposition))
+                          .only_on(row.platforms)
+                          .exits(4)
+                          .prints(kHeader),
+                      "Can't open [{W}" + row.joined + "] for write: Is a directory\n",
+                      "Can't open [{W}" + row.joined + "] for write: Permission denied\n");
+    cases.push_back(decoding("decode_empty_name_into_target_prints_empty_line",
+                             disposed("attachment; filename=\"\""))
+                        .args({"d", "mail.txt", "out.bin"})
+                        .prints(kHeader + "\n")
+                        .leaves("out.bin", "ABC"));
+    push_per_host(cases,
+                  decoding("decode_refused_second_name_keeps_first_file",
+                           disposed("attachment; filename=a.txt") +
+                               disposed("attachment; filename=\"\"", "SGVsbG8=\n\n"))
+                      .exits(4)
+                      .prints(kHeader + "a.txt\n")
+                      .leaves("a.txt", "ABC"),
+                  "Can't open [{W}] for write: Is a directory\n",
+                  "Can't open [{W}] for write: Permission denied\n");
+    const std::vector<std::pair<std::string, std::string>> devices = {
+        {"con", "con"}, {"nul_with_extension", "NUL.TXT"}, {"lpt1", "lpt1"}};
+    for (const auto& [label, device] : devices)
+        cases.push_back(decoding("decode_device_name_" + label + "_is_refused_on_windows",
+                                 disposed("attachment;\n\tfilename=" + device))
+                            .not_on(kLinux)
+                            .exits(4)
+                            .prints(kHeader + "Can't open [{W}" + device + "] for write\n"));
+
+    // ---- The attachment or the target is the message itself -------------
+    cases.push_back(decoding("decode_attachment_named_like_message_is_refused",
+                             disposed("attachment; filename=mail.txt"))
+                        .exits(4)
+                        .prints(kHeader + "Can't open [{W}mail.txt] for write\n"));
+    cases.push_back(decoding("decode_attachment_named_like_message_by_dot_step_is_refused",
+                             disposed("attachment; filename=mail.txt"))
+                        .args({"d", "./mail.txt"})
+                        .exits(4)
+                        .prints(kHeader + "Can't open [{W}mail.txt] for write\n"));
+    cases.push_back(decoding("decode_attachment_named_like_message_in_capitals_is_refused",
+                             disposed("attachment;\n\tfilename=MAIL.TXT"))
+                        .not_on(kLinux)
+                        .exits(4)
+                        .prints(kHeader + "Can't open [{W}MAIL.TXT] for write\n"));
+    cases.push_back(decoding("decode_attachment_named_like_message_in_capitals_is_another_file",
+                             disposed("attachment;\n\tfilename=MAIL.TXT"))
+                        .only_on(kLinux)
+                        .prints(kHeader + "MAIL.TXT\n")
+                        .leaves("MAIL.TXT", "ABC"));
+    cases.push_back(decoding("decode_second_attachment_named_like_message_is_refused",
+                             disposed("attachment; filename=a.txt") +
+                                 disposed("attachment; filename=\"sub/mail.txt\"", "SGVsbG8=\n\n"))
+                        .exits(4)
+                        .prints(kHeader + "a.txt\nCan't open [{W}mail.txt] for write\n")
+                        .leaves("a.txt", "ABC"));
+    cases.push_back(Case("decode_attachment_named_like_message_in_subdirectory_is_written")
+                        .file("sub/mail.txt", disposed("attachment; filename=mail.txt"))
+                        .args({"d", "sub/mail.txt"})
+                        .prints(kHeader + "mail.txt\n")
+                        .leaves("mail.txt", "ABC"));
+    cases.push_back(decoding("decode_target_naming_message_gives_5",
+                             disposed("attachment; filename=a.txt"))
+                        .args({"d", "mail.txt", "mail.txt"})
+                        .exits(5)
+                        .prints(kHeader + "Can't open file for write [mail.txt]\n"));
+    cases.push_back(decoding("decode_target_naming_message_in_capitals_gives_5",
+                             disposed("attachment; filename=a.txt"))
+                        .not_on(kLinux)
+                        .args({"d", "mail.txt", "MAIL.TXT"})
+                        .exits(5)
+                        .prints(kHeader + "Can't open file for write [MAIL.TXT]\n"));
+
+    // ---- Exactly one line after the name is discarded ---------------------
+    const std::string named = "Content-Disposition: attachment; filename=\"a.txt\"\n";
+    cases.push_back(decoding("decode_one_extra_header_line_before_base64_body",
+                             "Content-Transfer-Encoding: base64\n" + named +
+                                 "Content-Description: the order\n\nQUJD\n\n")
+                        .prints(kHeader + "a.txt\n")
+                        .leaves("a.txt", "ABC"));
+    // "Content-ID:<x>" is taken as data: "Cont" decodes, "ent-" and "ID:<"
+    // are invalid groups, "x>" is left over.
+    cases.push_back(decoding("decode_two_extra_header_lines_become_base64_data",
+                             "Content-Transfer-Encoding: base64\n" + named +
+                                 "Content-Description: the order\nContent-ID: <x>\n\nQUJD\n\n")
+                        .prints(kHeader + "a.txt\n")
+                        .complains(kIllegal)
+                        .leaves("a.txt", "\x0a\x89\xed"));
+    cases.push_back(decoding("decode_one_extra_header_line_empties_quoted_printable_body",
+                             "Content-Transfer-Encoding: quoted-printable\n" + named +
+                                 "Content-Description: the notes\n\nA=3DB\n")
+                        .prints(kHeader + "a.txt\n")
+                        .leaves("a.txt", ""));
+    cases.push_back(decoding("decode_first_body_line_is_discarded_without_empty_line",
+                             "Content-Transfer-Encoding: base64\n" + named + "QUJD\nSGVsbG8=\n\n")
+                        .prints(kHeader + "a.txt\n")
+                        .leaves("a.txt", "Hello"));
+
+    // ---- Base64 bodies ---------------------------------------------------
+    const std::vector<Body> base64 = {
+        {"one_group", "QUJD\n\n", "ABC"},
+        {"every_byte_value",
+         kLine1 + "\n" + kLine2 + "\n" + kLine3 + "\n" + kLine4 + "\n" + kLine5 + "\n\n",
+         counting(256)},
+        {"lines_ending_in_crlf", "QUJD\r\nSGVs\r\nbG8=\r\n\r\n", "ABCHello"},
+        {"one_pad", "QUI=\n\n", "AB"},
+        {"two_pads", "QQ==\n\n", "A"},
+        {"fourth_not_examined_behind_pad", "QQ=x\n\n", "A"},
+        {"pad_first_is_invalid", "=QUJ\n\n", ""},
+        {"pad_second_is_invalid", "Q===\n\n", ""},
+        {"pad_does_not_end_data", "QQ==QUJD\n\n", "AABC"},
+        {"blanks_inside_group", "Q U\tJ D\n\n", "ABC"},
+        {"byte_above_127_spoils_its_group", "Q\xe9JDQUJD\n\n", "ABC"},
+        {"single_empty_line_at_start_is_kept", "\nQUJD\n\n", "ABC"},
+        {"two_empty_lines_at_start_end_it", "\n\nQUJD\n\n", ""},
+        {"blank_line_ends_it", "QUJD\n \t \nSGVsbG8=\n\n", "ABC"},
+        {"lf_then_cr_does_not_end_it", "QUJD\n\rSGVs\n\n", "ABCHel"},
+        {"third_line_end_repeating_one_ends_it", "QUJD\n\r\nSGVs\n\n", "ABC"},
+        {"two_crs_end_it", "QUJD\r\rSGVs\n\n", "ABC"},
+        {"end_of_input_ends_it", "QUJD", "ABC"},
+        {"five_characters_leave_one_over", "QUJDR\n\n", "ABC", kIllegal},
+        {"three_characters_at_end_of_input", "QUJ", "", kIllegal},
+        {"ctrl_z_is_skipped", "QU\x1aJD\n\n", "ABC", "", kLinux},
+        {"ctrl_z_ends_input", "QU\x1aJD\n\n", "", kIllegal, kWine | kDos},
+    };
+    for (const auto& row : base64)
+        cases.push_back(decoding(std::string("decode_base64_") + row.label,
+                                 one_part("base64", row.body))
+                            .only_on(row.platforms)
+                            .prints(kHeader + "a.txt\n")
+                            .complains(row.err)
+                            .leaves("a.txt", row.content));
+
+    // ---- Quoted-printable bodies -------------------------------------------
+    const std::vector<Body> quoted = {
+        {"escape", "A=3DB\n", "A=B"},
+        {"two_escapes", "=41=42\n", "AB"},
+        {"small_hex_digits", "=3d=e9\n", "=\xe9"},
+        {"escape_cut_by_end_of_input", "=4", "=4"},
+        {"equals_at_end_of_input", "=", "="},
+        {"soft_break_at_end_of_input", "abc=\n", "abc"},
+        {"soft_break_joins_lines", "abc=\ndef\nghi\n", "abcdef"},
+        {"empty_lines_vanish_with_soft_break", "ab=\n\n\ncd\n", "abcd"},
+        {"escape_right_after_soft_break", "ab=\n=41\n", "abA"},
+        {"equals_line_after_soft_break", "ab=\n=\ncd\n", "ab=\ncd"},
+        {"invalid_first_digit", "=G1\n", "=G1"},
+        {"invalid_second_digit", "=4g\n", "=4g"},
+        {"equals_before_escape", "==41\n", "==41"},
+        {"line_ends_as_data", "=0D=0A=00=1A\n", std::string("\r\n\0\x1a", 4)},
+        {"invalid_escape_keeps_line_end", "=A\nxy\n", "=A\nxy"},
+        {"byte_above_127_ends_it", "ab\xe9" "cd\n", "ab"},
+        {"byte_above_127_after_soft_break", "ab=\n\xe9" "cd\n", "ab\xe9" "cd"},
+        {"blanks_before_line_end", "a b \n", "a b "},
+        {"tab_is_data", "x\ty\n", "x\ty"},
+        {"empty_line_at_start", "\nabc\n", ""},
+        {"crlf_soft_break", "abc=\r\ndef\r\n", "abcdef"},
+        {"invalid_escape_before_crlf", "=A\r\nxy\n", "=A\r", "", kLinux},
+        {"invalid_escape_before_crlf_read_as_text", "=A\r\nxy\n", "=A\nxy", "", kWine | kDos},
+        {"equals_line_after_crlf_soft_break", "ab=\r\n=\r\ncd\r\n", "ab=\r\ncd", "", kLinux},
+        {"equals_line_after_crlf_soft_break_read_as_text", "ab=\r\n=\r\ncd\r\n", "ab=\ncd", "",
+         kWine | kDos},
+    };
+    for (const auto& row : quoted)
+        cases.push_back(decoding(std::string("decode_quoted_printable_") + row.label,
+                                 one_part("quoted-printable", row.body))
+                            .only_on(row.platforms)
+                            .prints(kHeader + "a.txt\n")
+                            .leaves("a.txt", row.content));
+
+    // ---- Where the scan goes on after a body ----------------------------------
+    cases.push_back(decoding("decode_scan_resumes_after_quoted_printable_line",
+                             one_part("quoted-printable", "Line one=3D1 =\ncontinued\n") +
+                                 "Content-Transfer-Encoding: base64\n"
+                                 "Content-Disposition: attachment; filename=\"b.txt\"\n"
+                                 "\nQUJD\n\n")
+                        .prints(kHeader + "a.txt\nb.txt\n")
+                        .leaves("a.txt", "Line one=1 continued")
+                        .leaves("b.txt", "ABC"));
+    cases.push_back(decoding("decode_scan_resumes_behind_byte_that_ended_quoted_printable",
+                             one_part("quoted-printable", "AB\x7f") +
+                                 "Content-Transfer-Encoding: base64\n"
+                                 "Content-Disposition: attachment; filename=\"b.txt\"\n"
+                                 "\nQUJD\n\n")
+                        .prints(kHeader + "a.txt\nb.txt\n")
+                        .leaves("a.txt", "AB")
+                        .leaves("b.txt", "ABC"));
+    const std::string two_parts_after_ctrl_z =
+        disposed("attachment; filename=a.txt", "QUJD\n\n\x1a\n") +
+        disposed("attachment; filename=b.txt", "SGVsbG8=\n\n");
+    cases.push_back(decoding("decode_ctrl_z_between_parts_is_skipped", two_parts_after_ctrl_z)
+                        .only_on(kLinux)
+                        .prints(kHeader + "a.txt\nb.txt\n")
+                        .leaves("a.txt", "ABC")
+                        .leaves("b.txt", "Hello"));
+    cases.push_back(decoding("decode_ctrl_z_between_parts_ends_message", two_parts_after_ctrl_z)
+                        .not_on(kLinux)
+                        .prints(kHeader + "a.txt\n")
+                        .leaves("a.txt", "ABC"));
+
+    // ---- A message that can't be read ----------------------------------------
+    cases.push_back(Case("decode_missing_message_gives_2")
+                        .args({"d", "missing.txt"})
+                        .exits(2)
+                        .prints(kHeader)
+                        .complains("Can't open file for read [{W}missing.txt]" + kNoFile));
+    cases.push_back(Case("decode_missing_message_leaves_target_empty")
+                        .args({"d", "missing.txt", "out.bin"})
+                        .exits(2)
+                        .prints(kHeader)
+                        .complains("Can't open file for read [{W}missing.txt]" + kNoFile)
+                        .leaves("out.bin", ""));
+    cases.push_back(Case("decode_directory_as_message_ends_as_no_header")
+                        .only_on(kLinux)
+                        .dir("inbox")
+                        .args({"d", "inbox"})
+                        .exits(4)
+                        .prints(kHeader)
+                        .complains("No header found in source [{W}inbox]: Is a directory\n"));
+    cases.push_back(Case("decode_directory_as_message_is_not_opened_on_windows")
+                        .not_on(kLinux)
+                        .dir("inbox")
+                        .args({"d", "inbox"})
+                        .exits(2)
+                        .prints(kHeader)
+                        .complains("Can't open file for read [{W}inbox]: Permission denied\n"));
+}
+
 std::vector<Case> build()
 {
-    return {
+    std::vector<Case> cases{
         // ---- Header line and usage page ---------------------------------
         Case("usage_page_without_arguments")
             .prints(kHeader + usage_page()),
@@ -602,6 +1117,8 @@ std::vector<Case> build()
             .complains("Can't open the configuration file [" + repeat("./", 99) +
                        ".]: File name too long\n"),
     };
+    add_decode_cases(cases);
+    return cases;
 }
 
 }  // namespace
