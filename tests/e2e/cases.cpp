@@ -177,6 +177,109 @@ void push_per_host(std::vector<Case>& cases, Case c, const std::string& linux_er
     cases.push_back(other.not_on(kLinux).complains(windows_err));
 }
 
+// What differs between the hosts: device names, letter case of file
+// names, where the DOS build finds its .ini.
+void add_host_cases(std::vector<Case>& cases)
+{
+    // ---- Device names from the arguments --------------------------------
+    // On Windows and DOS these open a device, not a file: refused like a
+    // file that can't be opened. On Linux they are ordinary names.
+    const std::vector<std::pair<std::string, std::string>> devices = {
+        {"con", "con"},           {"prn_capitals", "PRN"},   {"aux_mixed_case", "Aux"},
+        {"nul_extension", "nul.txt"}, {"com1", "com1"},      {"com9_extension", "COM9.LOG"},
+        {"lpt1", "lpt1"},         {"lpt9_two_dots", "lpt9.a.b"}, {"in_subfolder", "sub/con.txt"},
+        {"backslash_subfolder", "sub\\nul"}};
+    for (const auto& [label, device] : devices) {
+        cases.push_back(Case("device_target_" + label + "_is_refused")
+                            .not_on(kLinux)
+                            .file("order.dbf", "Hello")
+                            .args({"e", "order.dbf", device})
+                            .exits(5)
+                            .prints(kHeader + "Can't open file for write [" + device + "]\n"));
+        cases.push_back(Case("device_source_" + label + "_is_refused")
+                            .not_on(kLinux)
+                            .args({"e", device})
+                            .exits(1)
+                            .prints(kHeader + "Can't open file for read [{W}" + device + "]\n"));
+    }
+    cases.push_back(Case("device_message_is_refused_with_status_2")
+                        .not_on(kLinux)
+                        .args({"d", "prn.eml"})
+                        .exits(2)
+                        .prints(kHeader + "Can't open file for read [{W}prn.eml]\n"));
+    cases.push_back(Case("device_single_argument_is_refused")
+                        .not_on(kLinux)
+                        .args({"NUL"})
+                        .exits(1)
+                        .prints(kHeader + "Can't open file for read [{W}NUL]\n"));
+    cases.push_back(Case("clock_device_is_refused_on_dos")
+                        .only_on(kDos)
+                        .file("order.dbf", "Hello")
+                        .args({"e", "order.dbf", "clock$"})
+                        .exits(5)
+                        .prints(kHeader + "Can't open file for write [clock$]\n"));
+    cases.push_back(Case("clock_is_an_ordinary_name_on_windows")
+                        .only_on(kWine)
+                        .file("order.dbf", "Hello")
+                        .args({"e", "order.dbf", "clock$"})
+                        .prints(kHeader)
+                        .leaves("clock$", "SGVsbG8=\n"));
+    // Names that only look like devices are files everywhere.
+    const std::vector<std::pair<std::string, std::string>> near_devices = {
+        {"console", "console"}, {"com10", "com10"}, {"lpt", "lpt"},
+        {"conx", "conx.txt"},   {"nul_", "nul_.txt"}, {"auxi", "auxi"}};
+    for (const auto& [label, name] : near_devices)
+        cases.push_back(Case("near_device_name_" + label + "_is_a_file")
+                            .file("order.dbf", "Hello")
+                            .args({"e", "order.dbf", name})
+                            .prints(kHeader)
+                            .leaves(name, "SGVsbG8=\n"));
+    // On Linux the device names are ordinary files.
+    cases.push_back(Case("device_names_are_files_on_linux")
+                        .only_on(kLinux)
+                        .file("con", "Hello")
+                        .args({"e", "con", "nul.txt"})
+                        .prints(kHeader)
+                        .leaves("nul.txt", "SGVsbG8=\n"));
+
+    // ---- Letter case of file names ---------------------------------------
+    cases.push_back(Case("target_naming_source_in_capitals_is_refused_where_case_folds")
+                        .not_on(kLinux)
+                        .file("order.dbf", "Hello")
+                        .args({"e", "order.dbf", "ORDER.DBF"})
+                        .exits(5)
+                        .prints(kHeader + "Can't open file for write [ORDER.DBF]\n"));
+    cases.push_back(Case("target_naming_source_by_backslash_is_refused_where_case_folds")
+                        .not_on(kLinux)
+                        .file("sub/order.dbf", "Hello")
+                        .args({"e", "sub/order.dbf", "Sub\\.\\Order.dbf"})
+                        .exits(5)
+                        .prints(kHeader + "Can't open file for write [Sub\\.\\Order.dbf]\n"));
+    cases.push_back(Case("target_in_capitals_is_another_file_on_linux")
+                        .only_on(kLinux)
+                        .file("order.dbf", "Hello")
+                        .args({"e", "order.dbf", "ORDER.DBF"})
+                        .prints(kHeader)
+                        .leaves("ORDER.DBF", "SGVsbG8=\n"));
+
+    // ---- The DOS build looks for its .ini in the current folder ---------
+    cases.push_back(Case("dos_ini_beside_program_only_is_not_found")
+                        .only_on(kDos)
+                        .ini_file_at("CGI-BIN/PCODEC16.INI")
+                        .exits(10)
+                        .prints(kHeader));
+    cases.push_back(Case("dos_ini_in_current_folder_outside_work")
+                        .only_on(kDos)
+                        .in_dir("")
+                        .ini_file_at("PCODEC16.INI")
+                        .file("order.dbf", "Hello")
+                        .args({"e", "order.dbf"})
+                        .prints(kHeader + "SGVsbG8=\n"));
+    cases.push_back(Case("dos_usage_page_names_program_and_bare_ini")
+                        .only_on(kDos)
+                        .prints(kHeader + usage_page("PCODEC16.COM", "PCODEC16.ini")));
+}
+
 void add_decode_cases(std::vector<Case>& cases)
 {
     // ---- Whole messages ------------------------------------------------
@@ -816,19 +919,16 @@ std::vector<Case> build()
 
         // ---- Target that is the source -------------------------------------
         Case("target_same_name_as_source_is_refused")
-            .only_on(kLinux)
             .file("order.dbf", "Hello")
             .args({"e", "order.dbf", "order.dbf"})
             .exits(5)
             .prints(kHeader + "Can't open file for write [order.dbf]\n"),
         Case("target_same_file_by_dot_step_is_refused")
-            .only_on(kLinux)
             .file("order.dbf", "Hello")
             .args({"E", "order.dbf", "./order.dbf"})
             .exits(5)
             .prints(kHeader + "Can't open file for write [./order.dbf]\n"),
         Case("target_same_file_by_double_slash_is_refused")
-            .only_on(kLinux)
             .file("subdir/order.dbf", "Hello")
             .args({"e", "subdir//order.dbf", "subdir/order.dbf"})
             .exits(5)
@@ -840,7 +940,6 @@ std::vector<Case> build()
             .exits(5)
             .prints(kHeader + "Can't open file for write [abcd.txt]\n"),
         Case("target_same_name_as_missing_source_is_refused")
-            .only_on(kLinux)
             .args({"e", "missing.dbf", "missing.dbf"})
             .exits(5)
             .prints(kHeader + "Can't open file for write [missing.dbf]\n"),
@@ -1118,6 +1217,7 @@ std::vector<Case> build()
                        ".]: File name too long\n"),
     };
     add_decode_cases(cases);
+    add_host_cases(cases);
     return cases;
 }
 
