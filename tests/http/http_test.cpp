@@ -1,0 +1,357 @@
+// The program behind a real Apache httpd on 127.0.0.1, asked over HTTP the
+// way a web site's scripts ask it: Apache splits the query at "+", decodes
+// each piece and passes the pieces as arguments.
+//   partcodec_http --program=PATH [gtest flags]
+// Every case checks status 200 (Apache ignores the program's exit status 1),
+// the Content-Type that the program's header line sets, the exact body, and
+// the files left in the site's folder.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "apache_site.h"
+#include "http_client.h"
+
+namespace {
+
+using http::ApacheSite;
+
+std::string g_program;
+
+// ---- Expected bytes -------------------------------------------------------
+
+// Base64 lines of 76 characters, each ended by LF, and one more LF at the end.
+std::string base64_lines(const std::string& bytes)
+{
+    static const char alphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    int groups = 0;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t count = std::min<std::size_t>(3, bytes.size() - i);
+        unsigned b[3] = {0, 0, 0};
+        for (std::size_t k = 0; k < count; ++k)
+            b[k] = static_cast<unsigned char>(bytes[i + k]);
+        out += alphabet[b[0] >> 2];
+        out += alphabet[(b[0] & 0x03) << 4 | b[1] >> 4];
+        out += count > 1 ? alphabet[(b[1] & 0x0F) << 2 | b[2] >> 6] : '=';
+        out += count > 2 ? alphabet[b[2] & 0x3F] : '=';
+        if (++groups % 19 == 0)
+            out += '\n';
+    }
+    return out + "\n";
+}
+
+std::string mime_header(const std::string& name)
+{
+    return "Content-Transfer-Encoding: base64\r\n"
+           "Content-Disposition: attachment;\n\tfilename=\"" + name + "\"\r\n\n";
+}
+
+std::string cant_read(const std::string& path) { return "Can't open file for read [" + path + "]\n"; }
+std::string cant_write(const std::string& name) { return "Can't open file for write [" + name + "]\n"; }
+
+std::string usage_page(const std::string& program, const std::string& config)
+{
+    return "<HTML><BODY><PRE>\n"
+           "Function: mime mail converter.\n"
+           "Syntax: http://domain/path/" + program + "?[mode+]source[+target]\n"
+           "  mode   = e   encode w/o MIME header (default)\n"
+           "  mode   = E   encode including MIME header\n"
+           "  mode   = d   decode\n"
+           "  source = path of file to decode/encode\n"
+           "  target = redirect output to a file (optional)\n\n"
+           "Replace the '?' and '+' signs with blanks for direct shell calls\n"
+           "(for example in Telnet or DOS window)\n\n"
+           "SECURITY NOTE:\n" +
+           config + " file must be present in the same directory\n"
+           "as " + program + " and must contain temporary working directory\n"
+           "path where you want to store files to encode/decode.\n"
+           "These files should be removed after encoding/decoding, because\n"
+           "with help of this program they could be read from outside\n\n"
+           "Examples:\n"
+           "  encoding a binary file to the stdout (browser):\n"
+           "    http://www.example.com/cgi-bin/" + program + "?subdir/order.dbf\n"
+           "    http://www.example.com/cgi-bin/" + program + "?e+order.dbf\n"
+           "  encoding to a file:\n"
+           "    http://www.example.com/cgi-bin/" + program + "?e+order.dbf+mime.tmp\n"
+           "  decoding a source file:\n"
+           "    http://www.example.com/cgi-bin/" + program + "?d+subdir/VORN_POP0000000A\n"
+           "</PRE></BODY></HTML>\n";
+}
+
+// Every "/" and every byte but letters, digits and "-._~" as %XX.
+std::string url_encode(const std::string& text)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char ch : text) {
+        if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') ||
+            std::strchr("-._~", ch) != nullptr) {
+            out += static_cast<char>(ch);
+        } else {
+            out += '%';
+            out += hex[ch >> 4];
+            out += hex[ch & 15];
+        }
+    }
+    return out;
+}
+
+// ---- The site's files -----------------------------------------------------
+
+// Every byte value once: the encoding must pass CR, LF, NUL and 0xFF alike.
+std::string all_bytes()
+{
+    std::string bytes;
+    for (int b = 0; b < 256; ++b)
+        bytes += static_cast<char>(b);
+    return bytes;
+}
+
+const std::string kOrder = all_bytes();
+const std::string kSubOrder = "order in a subfolder\n";
+const std::string kBlankName = "a name with a blank\n";
+const std::string kPlusName = "a name with a plus sign\n";
+// Beside the working directory: no query may serve it.
+const std::string kSecret = "password=not for the web\n";
+
+// The two attachments of the sample mail, and the mail.
+const std::string kPricelist = std::string("\x03\x7a\x0c\x16\x02\x00\x00\x00\x41\x00\r\n\x1a\xff\xfe", 15) +
+                               "WIDGET;12.50\nGADGET;7.25\n";
+const std::string kNotes = "Deliver to gate 3, ask for M\xfcller.Paid in full = 98.50 EUR.";
+const std::string kMail =
+    "From: shop@example.com\n"
+    "To: orders@example.com\n"
+    "Subject: Order 4711\n"
+    "MIME-Version: 1.0\n"
+    "Content-Type: multipart/mixed; boundary=\"part-boundary\"\n"
+    "\n"
+    "--part-boundary\n"
+    "Content-Type: text/plain; charset=us-ascii\n"
+    "\n"
+    "Two attachments follow.\n"
+    "\n"
+    "--part-boundary\n"
+    "Content-Type: application/octet-stream; name=\"pricelist.dbf\"\n"
+    "Content-Transfer-Encoding: base64\n"
+    "Content-Disposition: attachment; filename=\"pricelist.dbf\"\n"
+    "\n"
+    "A3oMFgIAAABBAA0KGv/+V0lER0VU\n"
+    "OzEyLjUwCkdBREdFVDs3LjI1Cg==\n"
+    "\n"
+    "--part-boundary\n"
+    "Content-Type: text/plain; charset=iso-8859-1\n"
+    "Content-Transfer-Encoding: quoted-printable\n"
+    "Content-Disposition: attachment; filename=\"notes.txt\"\n"
+    "\n"
+    "Deliver to gate 3=2C ask for M=FCller.=\n"
+    "Paid in full =3D 98.50 EUR.\n"
+    "--part-boundary--\n";
+
+void plant_files(const ApacheSite& site)
+{
+    site.write_file("work/order.dbf", kOrder);
+    site.write_file("work/sub/order.dbf", kSubOrder);
+    site.write_file("work/my file.txt", kBlankName);
+    site.write_file("work/a+b.txt", kPlusName);
+    site.write_file("work/subdir/VORN_POP0000000A", kMail);
+    site.write_file("secret", kSecret);
+}
+
+// ---- The server, once per process ----------------------------------------
+
+struct Server : testing::Environment {
+    std::optional<std::string> apache;
+    std::unique_ptr<ApacheSite> site;
+    std::string error;
+
+    void SetUp() override
+    {
+        apache = http::find_apache();
+        if (!apache)
+            return;
+        try {
+            if (g_program.empty())
+                throw std::runtime_error("no program given (--program=PATH)");
+            site = std::make_unique<ApacheSite>(ApacheSite::Options{*apache, g_program});
+            plant_files(*site);
+            site->start();
+        } catch (const std::exception& e) {
+            error = e.what();
+            site.reset();
+        }
+    }
+
+    // Runs after the last test, also after failures: stops the server by
+    // the pid in its PidFile and removes the site's folder.
+    void TearDown() override { site.reset(); }
+};
+
+Server* g_server = nullptr;
+
+// ---- The table ------------------------------------------------------------
+
+struct FileCheck {
+    std::string path;                     // below the site's folder
+    std::optional<std::string> bytes;     // nothing: the file must not exist
+};
+
+struct Case {
+    std::string name;
+    std::string query;  // after the program's URL; {ROOT} is the site's folder, URL-encoded
+    std::function<std::string(const ApacheSite&)> body;
+    std::vector<FileCheck> files;
+};
+
+std::ostream& operator<<(std::ostream& os, const Case& c) { return os << c.name; }
+
+std::string work(const ApacheSite& s) { return s.work_dir(); }
+
+const std::vector<Case>& cases()
+{
+    static const std::vector<Case> table = {
+        // Usage page.
+        {"usage_page_without_query", "",
+         [](const ApacheSite& s) { return usage_page("partcodec", s.config_path()); }, {}},
+        {"usage_page_for_unknown_mode", "?x+order.dbf",
+         [](const ApacheSite& s) { return usage_page("partcodec", s.config_path()); }, {}},
+        // A query holding "=" is a form query: Apache passes no arguments.
+        {"usage_page_for_query_with_equals_sign", "?e=order.dbf",
+         [](const ApacheSite& s) { return usage_page("partcodec", s.config_path()); }, {}},
+
+        // Encoding.
+        {"encodes_source", "?e+order.dbf",
+         [](const ApacheSite&) { return base64_lines(kOrder); }, {}},
+        {"encodes_source_given_alone", "?order.dbf",
+         [](const ApacheSite&) { return base64_lines(kOrder); }, {}},
+        {"encodes_with_mime_header", "?E+order.dbf",
+         [](const ApacheSite&) { return mime_header("order.dbf") + base64_lines(kOrder); }, {}},
+        {"encodes_into_target", "?e+order.dbf+mime.tmp",
+         [](const ApacheSite&) { return std::string(); },
+         {{"work/mime.tmp", base64_lines(kOrder)}}},
+
+        // Decoding.
+        {"decodes_both_attachments_into_work_dir", "?d+subdir/VORN_POP0000000A",
+         [](const ApacheSite&) { return std::string("pricelist.dbf\nnotes.txt\n"); },
+         {{"work/pricelist.dbf", kPricelist}, {"work/notes.txt", kNotes},
+          {"work/subdir/pricelist.dbf", std::nullopt}}},
+
+        // URL-encoded names arrive decoded.
+        {"encoded_slash_names_a_subfolder", "?e+sub%2Forder.dbf",
+         [](const ApacheSite&) { return base64_lines(kSubOrder); }, {}},
+        {"encoded_slash_in_mime_header_name", "?E+sub%2Forder.dbf",
+         [](const ApacheSite&) { return mime_header("sub/order.dbf") + base64_lines(kSubOrder); },
+         {}},
+        {"encoded_blank_in_source", "?e+my%20file.txt",
+         [](const ApacheSite&) { return base64_lines(kBlankName); }, {}},
+        {"encoded_plus_stays_in_the_name", "?e+a%2Bb.txt",
+         [](const ApacheSite&) { return base64_lines(kPlusName); }, {}},
+        {"encoded_blank_in_target", "?e+sub%2Forder.dbf+out%20file.tmp",
+         [](const ApacheSite&) { return std::string(); },
+         {{"work/out file.tmp", base64_lines(kSubOrder)}}},
+
+        // Names that would leave the working directory serve nothing.
+        {"refuses_parent_folder", "?e+..%2Fsecret",
+         [](const ApacheSite& s) { return cant_read(work(s) + "../secret"); }, {}},
+        {"refuses_parent_folder_behind_subfolder", "?E+sub%2F..%2F..%2Fsecret",
+         [](const ApacheSite& s) { return cant_read(work(s) + "sub/../../secret"); }, {}},
+        {"refuses_absolute_path", "?e+%2Fetc%2Fpasswd",
+         [](const ApacheSite& s) { return cant_read(work(s) + "/etc/passwd"); }, {}},
+        {"refuses_absolute_path_of_planted_file", "?e+{ROOT}secret",
+         [](const ApacheSite& s) { return cant_read(work(s) + s.root() + "secret"); }, {}},
+        {"refuses_parent_folder_for_decoding", "?d+..%2Fsecret",
+         [](const ApacheSite& s) { return cant_read(work(s) + "../secret"); }, {}},
+        {"refuses_target_in_parent_folder", "?e+order.dbf+..%2Fleak.tmp",
+         [](const ApacheSite&) { return cant_write("../leak.tmp"); },
+         {{"leak.tmp", std::nullopt}}},
+        {"refuses_absolute_target", "?e+order.dbf+{ROOT}leak.tmp",
+         [](const ApacheSite& s) { return cant_write(s.root() + "leak.tmp"); },
+         {{"leak.tmp", std::nullopt}}},
+    };
+    return table;
+}
+
+std::string expand(std::string query, const ApacheSite& site)
+{
+    const std::string key = "{ROOT}";
+    for (auto at = query.find(key); at != std::string::npos; at = query.find(key))
+        query.replace(at, key.size(), url_encode(site.root()));
+    return query;
+}
+
+std::string without_blanks_lower(const std::string& text)
+{
+    std::string out;
+    for (char ch : text)
+        if (ch != ' ' && ch != '\t')
+            out += (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
+    return out;
+}
+
+class Http : public testing::TestWithParam<Case> {
+protected:
+    void SetUp() override
+    {
+        if (!g_server->apache)
+            GTEST_SKIP() << "apache2 is not installed";
+        if (!g_server->site)
+            FAIL() << "the server did not start: " << g_server->error;
+    }
+};
+
+TEST_P(Http, Answers)
+{
+    const Case& c = GetParam();
+    const ApacheSite& site = *g_server->site;
+    const std::string target = site.url_path() + expand(c.query, site);
+
+    http::Response response;
+    try {
+        response = http::get(site.port(), target);
+    } catch (const std::exception& e) {
+        FAIL() << "GET " << target << ": " << e.what() << "\n" << site.error_log_tail();
+    }
+
+    EXPECT_EQ(200, response.status) << response.status_line << "\n" << site.error_log_tail();
+    EXPECT_EQ("text/html;charset=iso-8859-1",
+              without_blanks_lower(response.header("Content-Type").value_or("(none)")));
+    EXPECT_EQ(c.body(site), response.body) << "GET " << target;
+    EXPECT_EQ(std::string::npos, response.body.find(base64_lines(kSecret).substr(0, 20)))
+        << "the file beside the working directory was served";
+
+    for (const FileCheck& f : c.files) {
+        const auto actual = site.read_file(f.path);
+        if (!f.bytes)
+            EXPECT_FALSE(actual.has_value()) << f.path << " must not exist";
+        else if (!actual)
+            ADD_FAILURE() << f.path << " was not written";
+        else
+            EXPECT_EQ(*f.bytes, *actual) << f.path;
+    }
+    EXPECT_EQ(kSecret, site.read_file("secret").value_or("(gone)"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Apache, Http, testing::ValuesIn(cases()),
+                         [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        const char prefix[] = "--program=";
+        if (std::strncmp(argv[i], prefix, sizeof prefix - 1) == 0)
+            g_program = argv[i] + sizeof prefix - 1;
+    }
+    g_server = new Server;
+    testing::AddGlobalTestEnvironment(g_server);  // owned by gtest
+    return RUN_ALL_TESTS();
+}
