@@ -246,16 +246,8 @@ private:
             _exit(127);
         }
         setpgid(pid, pid);
-        const auto deadline = std::chrono::steady_clock::now() + kTimeout;
-        int wstatus = 0;
-        while (waitpid(pid, &wstatus, WNOHANG) != pid) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(-pid, SIGKILL);
-                waitpid(pid, &wstatus, 0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        bool timed_out = false;
+        const int wstatus = wait_or_kill(pid, kTimeout, timed_out);
         if (WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 127)
             throw std::runtime_error("dosbox could not be started");
     }

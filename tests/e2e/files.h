@@ -2,15 +2,19 @@
 #ifndef PARTCODEC_E2E_FILES_H
 #define PARTCODEC_E2E_FILES_H
 
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace e2e {
 
@@ -38,6 +42,29 @@ inline std::string read_bytes(const std::filesystem::path& path)
     std::ostringstream bytes;
     bytes << file.rdbuf();
     return bytes.str();
+}
+
+// Waits for a child that leads its own process group; past the deadline
+// the whole group is killed. Returns the wait status.
+inline int wait_or_kill(pid_t pid, std::chrono::steady_clock::duration timeout, bool& timed_out)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    int wstatus = 0;
+    timed_out = false;
+    for (;;) {
+        pid_t done = waitpid(pid, &wstatus, WNOHANG);
+        if (done == pid)
+            return wstatus;
+        if (done < 0 && errno != EINTR)
+            throw std::runtime_error("waitpid: " + std::string(std::strerror(errno)));
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(-pid, SIGKILL);
+            waitpid(pid, &wstatus, 0);
+            timed_out = true;
+            return wstatus;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 }  // namespace e2e

@@ -74,22 +74,7 @@ Outcome run(const std::vector<std::string>& argv_text, const std::string& cwd, c
     setpgid(pid, pid);
 
     Outcome result;
-    const auto deadline = std::chrono::steady_clock::now() + kTimeout;
-    int wstatus = 0;
-    for (;;) {
-        pid_t done = waitpid(pid, &wstatus, WNOHANG);
-        if (done == pid)
-            break;
-        if (done < 0 && errno != EINTR)
-            throw std::runtime_error("waitpid: " + std::string(std::strerror(errno)));
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(-pid, SIGKILL);
-            waitpid(pid, &wstatus, 0);
-            result.timed_out = true;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    const int wstatus = e2e::wait_or_kill(pid, kTimeout, result.timed_out);
     result.status = WIFEXITED(wstatus) && !result.timed_out ? WEXITSTATUS(wstatus) : -1;
     result.out = e2e::read_bytes(out_path);
     result.err = e2e::read_bytes(err_path);

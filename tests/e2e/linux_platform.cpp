@@ -164,22 +164,7 @@ private:
         }
 
         setpgid(pid, pid);
-        auto deadline = std::chrono::steady_clock::now() + kTimeout;
-        int wstatus = 0;
-        for (;;) {
-            pid_t done = waitpid(pid, &wstatus, WNOHANG);
-            if (done == pid)
-                break;
-            if (done < 0 && errno != EINTR)
-                throw std::runtime_error("waitpid: " + std::string(std::strerror(errno)));
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(-pid, SIGKILL);
-                waitpid(pid, &wstatus, 0);
-                result.timed_out = true;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        const int wstatus = wait_or_kill(pid, kTimeout, result.timed_out);
         result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
     }
 
