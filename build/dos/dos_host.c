@@ -83,7 +83,6 @@ void perror(const char *message)
 {
     unsigned code;
 
-    fflush(stdout);
     if (message[0] != '\0') {
         fputs(message, stderr);
         fputs(": ", stderr);
