@@ -39,10 +39,15 @@ void format_message(char *message, int size, const char *format,
 void report_error(int status, const char *format, const char *argument)
 {
     char message[MESSAGE_SIZE];
+    int error;
 
     format_message(message, MESSAGE_SIZE, format, argument);
-    if (errno != 0) {
+    error = errno;
+    if (error != 0) {
         perror(message);
+        /* glibc's perror fails an fdopen of a write-only standard error,
+         * which sets errno; later messages must name the failure itself. */
+        errno = error;
     } else {
         fputs(message, stdout);
         putc('\n', stdout);
