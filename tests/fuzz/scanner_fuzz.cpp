@@ -32,9 +32,10 @@ const Site& site()
 {
     static const Site s = [] {
         const std::string root = fuzz::make_sandbox("scanner");
-        fs::create_directory(root + "/work");
-        fuzz::confine(root, root + "/work");
-        return Site{root + "/work/", root + "/work/mail.eml", root + "/work/target.out"};
+        const std::string work = root + "/work";
+        fs::create_directory(work);
+        fuzz::confine(root, work);
+        return Site{work + "/", work + "/mail.eml", work + "/target.out"};
     }();
     return s;
 }
