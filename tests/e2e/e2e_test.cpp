@@ -37,15 +37,16 @@ std::string text_stream(const std::string& bytes, const std::string& newline)
 
 }  // namespace
 
-// Names a failing case by its row rather than by an address.
-void PrintTo(const Case* c, std::ostream* os) { *os << c->name; }
-
 namespace {
 
 bool applies(const Case& c) { return (c.platforms & g_platform->traits().bit) != 0; }
 
-class E2e : public testing::TestWithParam<const Case*> {
+// One row of the table; only the rows of the chosen platform are
+// registered, so a platform's test list holds just its own cases.
+class E2e : public testing::Test {
 public:
+    explicit E2e(const Case& c) : case_(c) {}
+
     // Runs, in one batch, every case of this suite that is selected.
     static void SetUpTestSuite()
     {
@@ -66,6 +67,11 @@ public:
         for (std::size_t i = 0; i < selected.size() && i < results.size(); ++i)
             g_results[selected[i]->name] = std::move(results[i]);
     }
+
+    void TestBody() override;
+
+private:
+    const Case& case_;
 };
 
 void expect_files(const Files& expected, const Files& actual, const char* where)
@@ -83,12 +89,10 @@ void expect_files(const Files& expected, const Files& actual, const char* where)
                           << testing::PrintToString(bytes);
 }
 
-TEST_P(E2e, Runs)
+void E2e::TestBody()
 {
-    const Case& c = *GetParam();
+    const Case& c = case_;
     const Traits& traits = g_platform->traits();
-    if (!applies(c))
-        GTEST_SKIP() << "not a case for " << traits.name;
     auto found = g_results.find(c.name);
     ASSERT_NE(found, g_results.end()) << "the platform returned no result";
     const Result& r = found->second;
@@ -114,28 +118,28 @@ TEST_P(E2e, Runs)
     expect_files(others, r.others, "outside work");
 }
 
-std::string case_name(const testing::TestParamInfo<const Case*>& info)
+void register_cases()
 {
-    return info.param->name;
-}
-
-std::vector<const Case*> case_pointers()
-{
-    std::vector<const Case*> pointers;
     for (const Case& c : all_cases())
-        pointers.push_back(&c);
-    return pointers;
+        if (applies(c))
+            testing::RegisterTest("Table/E2e", ("Runs/" + c.name).c_str(), nullptr, nullptr,
+                                  __FILE__, __LINE__, [&c]() -> E2e* { return new E2e(c); });
 }
-
-INSTANTIATE_TEST_SUITE_P(Table, E2e, testing::ValuesIn(case_pointers()), case_name);
 
 }  // namespace
 }  // namespace e2e
+
+// A build may name its own platform, so that listing the tests (as test
+// discovery does, without further arguments) gives that platform's rows.
+#ifndef PARTCODEC_E2E_PLATFORM
+#define PARTCODEC_E2E_PLATFORM "linux"
+#endif
 
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
     e2e::Options& options = e2e::g_options;
+    options.platform = PARTCODEC_E2E_PLATFORM;
     if (const char* program = std::getenv("PARTCODEC_PROGRAM"))
         options.program = program;
     for (int i = 1; i < argc; ++i) {
@@ -159,5 +163,6 @@ int main(int argc, char** argv)
         std::cerr << error << "\n";
         return 2;
     }
+    e2e::register_cases();
     return RUN_ALL_TESTS();
 }
