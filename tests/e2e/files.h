@@ -2,9 +2,11 @@
 #ifndef PARTCODEC_E2E_FILES_H
 #define PARTCODEC_E2E_FILES_H
 
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -42,6 +44,18 @@ inline std::string read_bytes(const std::filesystem::path& path)
     std::ostringstream bytes;
     bytes << file.rdbuf();
     return bytes.str();
+}
+
+// In a child after fork: standard input from /dev/null, output and errors
+// into the two files, the working folder cwd. False when any step fails.
+inline bool redirect_child(const std::string& out_path, const std::string& err_path,
+                           const std::string& cwd)
+{
+    int in = open("/dev/null", O_RDONLY);
+    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    return in >= 0 && out >= 0 && err >= 0 && dup2(in, 0) >= 0 && dup2(out, 1) >= 0
+           && dup2(err, 2) >= 0 && chdir(cwd.c_str()) == 0;
 }
 
 // Waits for a child that leads its own process group; past the deadline

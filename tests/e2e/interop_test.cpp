@@ -59,11 +59,7 @@ Outcome run(const std::vector<std::string>& argv_text, const std::string& cwd, c
     if (pid == 0) {
         setpgid(0, 0);
         unsetenv("SPLITSIZE");   // mpack would split large files into several messages
-        int in = open("/dev/null", O_RDONLY);
-        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0
-            || dup2(err, 2) < 0 || chdir(cwd.c_str()) != 0)
+        if (!e2e::redirect_child(out_path, err_path, cwd))
             _exit(126);
         execvp(argv[0], argv.data());
         const std::string message = "can't start " + argv_text[0] + "\n";

@@ -150,11 +150,7 @@ private:
                 setenv("WINEPREFIX", wine_prefix.c_str(), 1);
                 setenv("WINEDEBUG", "-all", 1);
             }
-            int in = open("/dev/null", O_RDONLY);
-            int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0
-                || dup2(err, 2) < 0 || chdir(cwd.c_str()) != 0)
+            if (!redirect_child(out_path, err_path, cwd))
                 _exit(126);
             execv(program.c_str(), argv.data());
             const char message[] = "e2e: execv failed\n";
