@@ -56,4 +56,13 @@
 #define host_text_ended(stream) (feof(stream) || ferror(stream))
 #endif
 
+/* Opens a file for binary writing, creating it or emptying it, as
+ * fopen(path, "wb") does. On Linux and Windows the file is locked before
+ * it is emptied and stays locked until it is closed, so that runs which
+ * write the same file at once follow one another; the DOS program runs
+ * one program at a time and opens with fopen. A run holds at most one
+ * such file at a time. Fails as fopen would, with errno as the failing
+ * call left it; on success errno is left as it was. */
+FILE *host_open_write(const char *path);
+
 #endif

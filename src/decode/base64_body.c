@@ -98,6 +98,10 @@ void decode_base64_body(FILE *source)
         }
     }
     host_write(block, used, out);
-    if (fill != 0)
+    if (fill != 0) {
+        /* Flushed at once: where standard error is buffered, perror's
+         * later lines would come out first. */
         fputs("Character count illegal!\n", stderr);
+        fflush(stderr);
+    }
 }

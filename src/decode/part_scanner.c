@@ -149,7 +149,7 @@ void decode_source(const char *path)
             /* Writing over the message itself, or into a device, is
              * refused like a file that can't be created. */
             attachment = name_is_device(name) || same_file(line, path)
-                ? NULL : fopen(line, "wb");
+                ? NULL : host_open_write(line);
             if (attachment == NULL) {
                 fclose(source);
                 report_error(4, "Can't open [%s] for write", line);

@@ -62,7 +62,7 @@ int main(int argc, char **argv)
         if (name_is_refused(argv[3])
             || (reads_source(mode) && same_file(target_path, source_path)))
             report_error(5, MSG_CANT_WRITE_TARGET, argv[3]);
-        target = fopen(target_path, "wb");
+        target = host_open_write(target_path);
         if (target == NULL)
             report_error(5, MSG_CANT_WRITE_TARGET, argv[3]);
         output = target;

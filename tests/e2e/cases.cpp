@@ -508,6 +508,17 @@ void add_decode_cases(std::vector<Case>& cases)
                       .leaves("a.txt", "ABC"),
                   "Can't open [{W}] for write: Is a directory\n",
                   "Can't open [{W}] for write: Permission denied\n");
+    // Standard error keeps the order of events: the first body's leftover
+    // characters are told before the second name fails to open.
+    push_per_host(cases,
+                  decoding("decode_illegal_count_then_refused_name_in_order",
+                           disposed("attachment; filename=a.txt", "QUJDR\n\n") +
+                               disposed("attachment; filename=\"\"", "SGVsbG8=\n\n"))
+                      .exits(4)
+                      .prints(kHeader + "a.txt\n")
+                      .leaves("a.txt", "ABC"),
+                  kIllegal + "Can't open [{W}] for write: Is a directory\n",
+                  kIllegal + "Can't open [{W}] for write: Permission denied\n");
     const std::vector<std::pair<std::string, std::string>> devices = {
         {"con", "con"}, {"nul_with_extension", "NUL.TXT"}, {"lpt1", "lpt1"}};
     for (const auto& [label, device] : devices)

@@ -1,10 +1,12 @@
 #include "fuzz_support.h"
 
 #include <sanitizer/common_interface_defs.h>
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +27,8 @@ extern "C" {
 void* __real_malloc(std::size_t size);
 void __real_free(void* block);
 FILE* __real_fopen(const char* path, const char* mode);
+int __real_open(const char* path, int flags, ...);
+FILE* __real_fdopen(int fd, const char* mode);
 int __real_fclose(FILE* stream);
 }
 
@@ -282,6 +286,38 @@ FILE* __wrap_fopen(const char* path, const char* mode)
     if (stream != nullptr)
         fuzz::open_streams().insert(stream);
     fuzz::g_tracking = true;
+    return stream;
+}
+
+// Files the program writes are opened by descriptor and then given a
+// stream; the checks are those of fopen.
+int __wrap_open(const char* path, int flags, ...)
+{
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0) {
+        va_list rest;
+        va_start(rest, flags);
+        mode = static_cast<mode_t>(va_arg(rest, int));
+        va_end(rest);
+    }
+    if (fuzz::g_tracking && (flags & O_ACCMODE) != O_RDONLY) {
+        fuzz::g_tracking = false;
+        const int saved_errno = errno;
+        (void)fuzz::refused_by_confinement(path, "w");
+        errno = saved_errno;
+        fuzz::g_tracking = true;
+    }
+    return __real_open(path, flags, mode);
+}
+
+FILE* __wrap_fdopen(int fd, const char* mode)
+{
+    FILE* stream = __real_fdopen(fd, mode);
+    if (fuzz::g_tracking && stream != nullptr) {
+        fuzz::g_tracking = false;
+        fuzz::open_streams().insert(stream);
+        fuzz::g_tracking = true;
+    }
     return stream;
 }
 

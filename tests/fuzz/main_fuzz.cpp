@@ -5,8 +5,8 @@
 //
 // Checks: the run ends with one of the program's statuses, standard output
 // begins with the HTTP header, a run without configuration prints nothing
-// more, and nothing is written outside the working folder (the fopen hook
-// reports that).
+// more, and nothing is written outside the working folder (the open hooks
+// report that).
 #include <fuzzer/FuzzedDataProvider.h>
 #include <unistd.h>
 

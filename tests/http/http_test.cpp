@@ -7,12 +7,15 @@
 // the files left in the site's folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "apache_site.h"
@@ -340,6 +343,44 @@ TEST_P(Http, Answers)
 
 INSTANTIATE_TEST_SUITE_P(Apache, Http, testing::ValuesIn(cases()),
                          [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+// Requests that come together and write one file: each round's file is one
+// request's whole output, as when they come one after the other.
+TEST_F(Http, ConcurrentRequestsWritingOneNameLeaveOneWholeFile)
+{
+    const ApacheSite& site = *g_server->site;
+    constexpr int kAtOnce = 4;
+    std::vector<std::string> outputs;
+    for (int n = 0; n < kAtOnce; ++n) {
+        std::mt19937 generator(500 + n);
+        std::string bytes(2 << 20, '\0');
+        for (char& ch : bytes)
+            ch = static_cast<char>(generator() & 0xFF);
+        site.write_file("work/c" + std::to_string(n), bytes);
+        outputs.push_back(base64_lines(bytes));
+    }
+    for (int round = 0; round < 5; ++round) {
+        std::vector<std::thread> clients;
+        std::vector<int> statuses(kAtOnce, 0);
+        for (int n = 0; n < kAtOnce; ++n)
+            clients.emplace_back([&, n] {
+                try {
+                    statuses[n] =
+                        http::get(site.port(), site.url_path() + "?e+c" + std::to_string(n) +
+                                                   "+same.txt").status;
+                } catch (const std::exception&) {
+                    statuses[n] = -1;
+                }
+            });
+        for (auto& client : clients)
+            client.join();
+        EXPECT_EQ(std::vector<int>(kAtOnce, 200), statuses) << site.error_log_tail();
+        const std::string left = site.read_file("work/same.txt").value_or("(none)");
+        ASSERT_NE(outputs.end(), std::find(outputs.begin(), outputs.end(), left))
+            << "round " << round << ": same.txt (" << left.size()
+            << " bytes) is none of the outputs";
+    }
+}
 
 }  // namespace
 

@@ -1,0 +1,522 @@
+// Runs that write one file at the same time, as a web server starts them
+// for requests that come together: the file must end as one run's whole
+// output, a run that finds the file locked waits for the writer before it,
+// and a single run still writes the file in place.
+//   partcodec_concurrency --program=PATH [--wineprefix=DIR] [gtest flags]
+// With --wineprefix the program is the Windows build, run under Wine.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string g_program;
+std::string g_wine_prefix;   // empty: the host build
+
+bool under_wine() { return !g_wine_prefix.empty(); }
+
+constexpr auto kRunLimit = std::chrono::seconds(120);
+constexpr int kRunsAtOnce = 4;
+
+std::string random_bytes(std::size_t size, unsigned seed)
+{
+    std::mt19937 generator(seed);
+    std::string bytes(size, '\0');
+    for (char& ch : bytes)
+        ch = static_cast<char>(generator() & 0xFF);
+    return bytes;
+}
+
+// What a text stream of the program's host writes for these bytes.
+std::string as_text(const std::string& text)
+{
+    if (!under_wine())
+        return text;
+    std::string out;
+    for (char ch : text) {
+        if (ch == '\n')
+            out += '\r';
+        out += ch;
+    }
+    return out;
+}
+
+const std::string kHeader = "Content-Type:text/html;charset=iso-8859-1\r\n\n";
+
+struct Outcome {
+    int status = -1;   // -1: ended by a signal or killed at the limit
+    std::string out;
+    std::string err;
+};
+
+// A root with cgi-bin/ holding the program and its .ini, and work/.
+class Site {
+public:
+    Site()
+    {
+        if (g_program.empty())
+            throw std::runtime_error("no program given (--program=PATH)");
+        root_ = e2e::make_temp_dir("partcodec-concurrency") + "/";
+        fs::create_directories(root_ + "cgi-bin");
+        fs::create_directories(root_ + "work");
+        const std::string program = root_ + "cgi-bin/" + program_file();
+        fs::copy_file(g_program, program);
+        fs::permissions(program, fs::perms::owner_all | fs::perms::group_read
+                                     | fs::perms::group_exec | fs::perms::others_read
+                                     | fs::perms::others_exec);
+        e2e::write_bytes(root_ + "cgi-bin/partcodec.ini", native(work()) + "\n");
+    }
+    ~Site() { fs::remove_all(root_); }
+    Site(const Site&) = delete;
+    Site& operator=(const Site&) = delete;
+
+    std::string work() const { return root_ + "work/"; }
+    void put(const std::string& name, const std::string& bytes) const
+    {
+        e2e::write_bytes(work() + name, bytes);
+    }
+    std::string bytes_of(const std::string& name) const { return e2e::read_bytes(work() + name); }
+    int normal_status() const { return 1; }
+    std::string normal_out(const std::string& printed = "") const
+    {
+        return as_text(kHeader + printed);
+    }
+
+    // Starts the program on these arguments; its output goes to files
+    // of the run's own. `as_nobody`: the run drops root's rights first.
+    pid_t start(const std::vector<std::string>& arguments, bool as_nobody = false)
+    {
+        const int run = runs_++;
+        const std::string out = io(run, "out"), err = io(run, "err");
+        std::vector<std::string> text;
+        std::string executable = root_ + "cgi-bin/" + program_file();
+        if (under_wine()) {
+            text.push_back("wine");
+            text.push_back(executable);
+            executable = wine();
+        } else {
+            text.push_back(executable);
+        }
+        text.insert(text.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (auto& a : text)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+
+        const pid_t pid = fork();
+        if (pid < 0)
+            throw std::runtime_error("fork failed");
+        if (pid == 0) {
+            setpgid(0, 0);
+            if (under_wine()) {
+                setenv("WINEPREFIX", g_wine_prefix.c_str(), 1);
+                setenv("WINEDEBUG", "-all", 1);
+            }
+            if (!e2e::redirect_child(out, err, work()))
+                _exit(126);
+            if (as_nobody && getuid() == 0 && !drop_to_nobody())
+                _exit(125);
+            execv(executable.c_str(), argv.data());
+            _exit(127);
+        }
+        setpgid(pid, pid);
+        pids_.push_back({pid, run});
+        return pid;
+    }
+
+    // Waits for a run that start() began.
+    Outcome finish(pid_t pid)
+    {
+        int run = -1;
+        for (const auto& [p, r] : pids_)
+            if (p == pid)
+                run = r;
+        bool timed_out = false;
+        const int wstatus = e2e::wait_or_kill(pid, kRunLimit, timed_out);
+        Outcome outcome;
+        outcome.status = !timed_out && WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+        outcome.out = e2e::read_bytes(io(run, "out"));
+        outcome.err = e2e::read_bytes(io(run, "err"));
+        return outcome;
+    }
+
+    Outcome run(const std::vector<std::string>& arguments, bool as_nobody = false)
+    {
+        return finish(start(arguments, as_nobody));
+    }
+
+    // True while the run has not ended.
+    static bool running(pid_t pid)
+    {
+        siginfo_t info{};
+        return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0
+               && info.si_pid == 0;
+    }
+
+    // The root and everything in it readable and passable for anyone.
+    void open_to_all() const
+    {
+        for (const auto& path : {root_, root_ + "cgi-bin", work()})
+            chmod(path.c_str(), 0755);
+        chmod((root_ + "cgi-bin/partcodec.ini").c_str(), 0644);
+    }
+
+private:
+    static std::string program_file() { return under_wine() ? "partcodec.exe" : "partcodec"; }
+
+    static std::string native(const std::string& path)
+    {
+        if (!under_wine())
+            return path;
+        std::string windows = "Z:";
+        for (char ch : path)
+            windows += ch == '/' ? '\\' : ch;
+        return windows;
+    }
+
+    static std::string wine()
+    {
+        for (const char* candidate : {"/usr/bin/wine", "/usr/lib/wine/wine"})
+            if (access(candidate, X_OK) == 0)
+                return candidate;
+        throw std::runtime_error("wine is not installed");
+    }
+
+    static bool drop_to_nobody()
+    {
+        const passwd* nobody = getpwnam("nobody");
+        if (nobody == nullptr)
+            return false;
+        return setgroups(0, nullptr) == 0 && setgid(nobody->pw_gid) == 0
+               && setuid(nobody->pw_uid) == 0;
+    }
+
+    std::string io(int run, const char* stream) const
+    {
+        return root_ + "run" + std::to_string(run) + "." + stream;
+    }
+
+    std::string root_;
+    int runs_ = 0;
+    std::vector<std::pair<pid_t, int>> pids_;
+};
+
+// Holds a POSIX write lock over a whole file, as another writer would.
+// Closing any other descriptor of the file would drop the lock, so the
+// test reads the file through this one.
+class HeldLock {
+public:
+    explicit HeldLock(const std::string& path) : fd_(open(path.c_str(), O_RDWR | O_CLOEXEC))
+    {
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        if (fd_ < 0 || fcntl(fd_, F_SETLK, &lock) != 0)
+            throw std::runtime_error("can't lock " + path);
+    }
+    ~HeldLock() { release(); }
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+    std::string bytes() const
+    {
+        std::string all;
+        char block[4096];
+        for (off_t at = 0;;) {
+            const ssize_t got = pread(fd_, block, sizeof block, at);
+            if (got <= 0)
+                return all;
+            all.append(block, static_cast<std::size_t>(got));
+            at += got;
+        }
+    }
+    void release()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
+
+// Long enough that a run which should be waiting would have ended.
+void give_a_free_run_time_to_end()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(under_wine() ? 3000 : 1000));
+}
+
+// Waits until a file holds at least `least` bytes and has stopped growing.
+std::string wait_until_steady(const Site& site, const std::string& name, std::size_t least)
+{
+    std::string last = site.bytes_of(name);
+    for (int i = 0; i < 600; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const std::string now = site.bytes_of(name);
+        if (now.size() >= least && now == last)
+            return now;
+        last = now;
+    }
+    return last;
+}
+
+int rounds() { return under_wine() ? 5 : 10; }
+
+// Which of the expected contents the file holds, or -1 for none of them.
+int whose(const std::string& bytes, const std::vector<std::string>& candidates)
+{
+    for (std::size_t i = 0; i < candidates.size(); ++i)
+        if (bytes == candidates[i])
+            return static_cast<int>(i);
+    return -1;
+}
+
+// ---- Rounds of runs at once -------------------------------------------------
+
+// Mails that each carry one attachment named same.bin: made by mode E from
+// payloads p<N>/same.bin (the part header names the file, the decoder keeps
+// its final component).
+TEST(Rounds, MailsCarryingOneAttachmentNameLeaveOneWholeAttachment)
+{
+    Site site;
+    std::vector<std::string> payloads;
+    for (int n = 0; n < kRunsAtOnce; ++n) {
+        payloads.push_back(random_bytes(4 << 20, 100 + n));
+        const std::string dir = "p" + std::to_string(n);
+        site.put(dir + "/same.bin", payloads.back());
+        const Outcome made = site.run({"E", dir + "/same.bin", "mail" + std::to_string(n) + ".eml"});
+        ASSERT_EQ(site.normal_status(), made.status) << made.err;
+    }
+
+    for (int round = 0; round < rounds(); ++round) {
+        std::vector<pid_t> runs;
+        for (int n = 0; n < kRunsAtOnce; ++n)
+            runs.push_back(site.start({"d", "mail" + std::to_string(n) + ".eml"}));
+        for (pid_t pid : runs) {
+            const Outcome outcome = site.finish(pid);
+            EXPECT_EQ(site.normal_status(), outcome.status) << "round " << round;
+            EXPECT_EQ(site.normal_out("same.bin\n"), outcome.out) << "round " << round;
+            EXPECT_EQ("", outcome.err) << "round " << round;
+        }
+        const std::string left = site.bytes_of("same.bin");
+        ASSERT_NE(-1, whose(left, payloads))
+            << "round " << round << ": same.bin (" << left.size()
+            << " bytes) is none of the attachments";
+    }
+}
+
+TEST(Rounds, SourcesIntoOneTargetLeaveOneWholeOutput)
+{
+    Site site;
+    std::vector<std::string> expected;
+    for (int n = 0; n < kRunsAtOnce; ++n) {
+        const std::string source = "src" + std::to_string(n);
+        site.put(source, random_bytes(3 << 20, 200 + n));
+        // What the run writes when it runs alone.
+        const Outcome alone = site.run({"e", source, "ref" + std::to_string(n) + ".txt"});
+        ASSERT_EQ(site.normal_status(), alone.status) << alone.err;
+        expected.push_back(site.bytes_of("ref" + std::to_string(n) + ".txt"));
+    }
+
+    for (int round = 0; round < rounds(); ++round) {
+        std::vector<pid_t> runs;
+        for (int n = 0; n < kRunsAtOnce; ++n)
+            runs.push_back(site.start({"e", "src" + std::to_string(n), "out.txt"}));
+        for (pid_t pid : runs) {
+            const Outcome outcome = site.finish(pid);
+            EXPECT_EQ(site.normal_status(), outcome.status) << "round " << round;
+            EXPECT_EQ(site.normal_out(), outcome.out) << "round " << round;
+            EXPECT_EQ("", outcome.err) << "round " << round;
+        }
+        const std::string left = site.bytes_of("out.txt");
+        ASSERT_NE(-1, whose(left, expected))
+            << "round " << round << ": out.txt (" << left.size()
+            << " bytes) is none of the outputs";
+    }
+}
+
+// ---- Waiting for the writer before ----------------------------------------
+
+TEST(Waiting, RunWaitsWhileTheFileIsLockedThenWritesItWhole)
+{
+    Site site;
+    site.put("src", random_bytes(1 << 20, 300));
+    ASSERT_EQ(site.normal_status(), site.run({"e", "src", "ref.txt"}).status);
+    site.put("out.txt", "old\n");
+
+    HeldLock lock(site.work() + "out.txt");
+    const pid_t writer = site.start({"e", "src", "out.txt"});
+    give_a_free_run_time_to_end();
+    EXPECT_TRUE(Site::running(writer)) << "the run did not wait for the lock";
+    EXPECT_EQ("old\n", lock.bytes()) << "the file was emptied under the lock";
+
+    // Reading takes no lock.
+    const Outcome reader = site.run({"e", "out.txt"});
+    EXPECT_EQ(site.normal_status(), reader.status);
+    EXPECT_EQ(site.normal_out("b2xkCg==\n"), reader.out);
+    EXPECT_EQ("", reader.err);
+
+    lock.release();
+    const Outcome written = site.finish(writer);
+    EXPECT_EQ(site.normal_status(), written.status) << written.err;
+    EXPECT_EQ(site.normal_out(), written.out);
+    EXPECT_EQ(site.bytes_of("ref.txt"), site.bytes_of("out.txt"));
+}
+
+// One run holds the file while it decodes a mail that arrives through a
+// pipe; a reader reads what it has written so far, and a second writer
+// waits until the first has closed the file.
+TEST(Waiting, SecondWriterWaitsForTheFirstToCloseTheFile)
+{
+    Site site;
+    const std::string first = random_bytes(300000, 400);
+    const std::string second = random_bytes(200000, 401);
+    site.put("p1/same.bin", first);
+    site.put("p2/same.bin", second);
+    ASSERT_EQ(site.normal_status(), site.run({"E", "p1/same.bin", "first.eml"}).status);
+    ASSERT_EQ(site.normal_status(), site.run({"E", "p2/same.bin", "second.eml"}).status);
+    const std::string first_mail = site.bytes_of("first.eml");
+
+    const std::string pipe = site.work() + "feed.eml";
+    ASSERT_EQ(0, mkfifo(pipe.c_str(), 0600));
+    // Read and write, so that neither end's open waits for the other.
+    const int feed = open(pipe.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(feed, 0);
+    const pid_t writer = site.start({"d", "feed.eml"});
+    // More than the pipe holds: the write returns once the run has read it.
+    const std::size_t half = first_mail.size() / 2;
+    ASSERT_EQ(static_cast<ssize_t>(half), write(feed, first_mail.data(), half));
+    // The first half of the body is decoded, the writer waits for more.
+    const std::string so_far = wait_until_steady(site, "same.bin", 100000);
+    ASSERT_GE(so_far.size(), 100000u) << "the first writer did not get going";
+    ASSERT_TRUE(Site::running(writer));
+
+    // A reader meanwhile gets what is there, without a read error.
+    site.put("snapshot.bin", so_far);
+    const Outcome reader = site.run({"e", "same.bin"});
+    const Outcome snapshot = site.run({"e", "snapshot.bin"});
+    EXPECT_EQ(site.normal_status(), reader.status);
+    EXPECT_EQ("", reader.err);
+    EXPECT_EQ(snapshot.out, reader.out);
+
+    const pid_t waiting = site.start({"d", "second.eml"});
+    give_a_free_run_time_to_end();
+    EXPECT_TRUE(Site::running(waiting)) << "the second writer did not wait";
+    EXPECT_EQ(so_far, site.bytes_of("same.bin"));
+
+    const std::string rest = first_mail.substr(half);
+    ASSERT_EQ(static_cast<ssize_t>(rest.size()), write(feed, rest.data(), rest.size()));
+    close(feed);
+    const Outcome one = site.finish(writer);
+    const Outcome two = site.finish(waiting);
+    EXPECT_EQ(site.normal_out("same.bin\n"), one.out) << one.err;
+    EXPECT_EQ(site.normal_out("same.bin\n"), two.out) << two.err;
+    EXPECT_EQ(second, site.bytes_of("same.bin"));
+}
+
+// ---- A single run writes in place -----------------------------------------
+
+TEST(InPlace, TargetBehindALinkIsWrittenThroughItKeepingItsMode)
+{
+    Site site;
+    site.put("src", "Hello");
+    site.put("real/dest.txt", "old contents that are longer than the new ones\n");
+    const std::string dest = site.work() + "real/dest.txt";
+    ASSERT_EQ(0, chmod(dest.c_str(), 0640));
+    struct stat before {};
+    ASSERT_EQ(0, stat(dest.c_str(), &before));
+    fs::create_symlink("real/dest.txt", site.work() + "link.txt");
+
+    const Outcome outcome = site.run({"e", "src", "link.txt"});
+    EXPECT_EQ(site.normal_status(), outcome.status) << outcome.err;
+    EXPECT_TRUE(fs::is_symlink(site.work() + "link.txt"));
+    EXPECT_EQ("SGVsbG8=\n", site.bytes_of("real/dest.txt"));
+    struct stat after {};
+    ASSERT_EQ(0, stat(dest.c_str(), &after));
+    EXPECT_EQ(before.st_ino, after.st_ino) << "the file was replaced";
+    EXPECT_EQ(0640u, after.st_mode & 07777u);
+    EXPECT_EQ(std::vector<std::string>({"link.txt", "real", "src"}), [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(site.work()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }()) << "another file appeared in the working directory";
+}
+
+// A file its user may not write is refused as before (root may write any
+// file, so a root test run starts the program as nobody).
+struct ReadOnlyRow {
+    const char* name;
+    std::vector<std::string> arguments;
+    int status;
+    std::string out;   // after the header
+    std::string err;   // {W} is the working directory
+};
+
+class LinuxOnlyReadOnly : public testing::TestWithParam<ReadOnlyRow> {};
+
+TEST_P(LinuxOnlyReadOnly, IsRefusedAndKept)
+{
+    const ReadOnlyRow& row = GetParam();
+    Site site;
+    site.put("src", "Hello");
+    site.put("mail.eml",
+             "Content-Transfer-Encoding: base64\n"
+             "Content-Disposition: attachment; filename=ro.txt\n\nQUJD\n\n");
+    site.put("ro.txt", "kept\n");
+    chmod((site.work() + "ro.txt").c_str(), 0444);
+    site.open_to_all();
+
+    const Outcome outcome = site.run(row.arguments, true);
+    std::string err = row.err;
+    if (const auto at = err.find("{W}"); at != std::string::npos)
+        err.replace(at, 3, site.work());
+    EXPECT_EQ(row.status, outcome.status);
+    EXPECT_EQ(kHeader + row.out, outcome.out);
+    EXPECT_EQ(err, outcome.err);
+    EXPECT_EQ("kept\n", site.bytes_of("ro.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LinuxOnlyReadOnly,
+    testing::Values(
+        ReadOnlyRow{"target", {"e", "src", "ro.txt"}, 5, "",
+                    "Can't open file for write [ro.txt]: Permission denied\n"},
+        ReadOnlyRow{"attachment", {"d", "mail.eml"}, 4, "",
+                    "Can't open [{W}ro.txt] for write: Permission denied\n"}),
+    [](const testing::TestParamInfo<ReadOnlyRow>& info) { return info.param.name; });
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--program=", 0) == 0)
+            g_program = arg.substr(10);
+        else if (arg.rfind("--wineprefix=", 0) == 0)
+            g_wine_prefix = arg.substr(13);
+    }
+    return RUN_ALL_TESTS();
+}
