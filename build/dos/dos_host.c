@@ -1,54 +1,10 @@
-/* The layer under the 16-bit DOS build: text-stream reading, perror and
- * the program's own path. */
+/* The layer under the 16-bit DOS build: writes that keep the text
+ * stream's CR LF, perror and the program's own path. */
 #define DOS_HOST_MAIN
 #include <bios.h>
 #include <errno.h>
 #include <stdio.h>
 #include "dos_host.h"
-
-#define CTRL_Z 0x1A
-
-static FILE *ended_at_ctrl_z;   /* only one text stream is read at a time */
-
-int dos_text_getc(FILE *stream)
-{
-    int ch, next;
-
-    if (stream == ended_at_ctrl_z)
-        return EOF;
-    ch = getc(stream);
-    if (ch == CTRL_Z) {
-        ended_at_ctrl_z = stream;
-        return EOF;
-    }
-    if (ch == '\r') {
-        next = getc(stream);
-        if (next == '\n')
-            return '\n';
-        if (next != EOF)
-            ungetc(next, stream);
-    }
-    return ch;
-}
-
-char *dos_text_gets(char *line, int size, FILE *stream)
-{
-    int ch, n;
-
-    n = 0;
-    while (n < size - 1 && (ch = dos_text_getc(stream)) != EOF) {
-        line[n++] = (char)ch;
-        if (ch == '\n')
-            break;
-    }
-    line[n] = '\0';
-    return n == 0 ? NULL : line;
-}
-
-int dos_text_ended(FILE *stream)
-{
-    return stream == ended_at_ctrl_z || feof(stream) || ferror(stream);
-}
 
 void dos_write(const char *data, int size, FILE *stream)
 {

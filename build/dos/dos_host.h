@@ -13,13 +13,16 @@
 #define HOST_NORMAL_STATUS 0
 #define HOST_CONFIG_FROM_NAME 1   /* looked up in the current directory */
 
-/* The message file as a text stream: CR LF as LF, Ctrl-Z ends it. */
-int dos_text_getc(FILE *stream);
-char *dos_text_gets(char *line, int size, FILE *stream);
-int dos_text_ended(FILE *stream);
-#define host_text_getc(stream) dos_text_getc(stream)
-#define host_text_gets(line, size, stream) dos_text_gets(line, size, stream)
-#define host_text_ended(stream) dos_text_ended(stream)
+#define HOST_READ_SIZE 512U
+#define HOST_ENCODE_LINES 4
+#define HOST_WRITE_SIZE 228U
+#define HOST_PAIR_TABLE 0
+
+/* The mail as a text stream: the layer turns CR LF into LF in each block
+ * it reads, and ends the input at Ctrl-Z. */
+struct reader;
+unsigned dos_text_read(struct reader *source);
+#define host_text_read(source) dos_text_read(source)
 
 /* The library's fwrite does not turn LF into CR LF on text streams. */
 void dos_write(const char *data, int size, FILE *stream);

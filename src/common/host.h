@@ -30,30 +30,28 @@
 #define HOST_CONFIG_FROM_NAME 0  /* the configuration lies beside the program */
 #endif
 
-/* One character at a time through the stream's buffer. The program has a
- * single thread, so where the library offers them the calls skip the
- * stream's lock. */
-#if !defined(host_getc) && defined(__GLIBC__)
-#define host_getc(stream) getc_unlocked(stream)
-#define host_putc(ch, stream) putc_unlocked(ch, stream)
-#endif
-#ifndef host_getc
-#define host_getc(stream) getc(stream)
-#define host_putc(ch, stream) putc(ch, stream)
-#endif
-
 /* A line or block at once; where a library's fwrite skips the text
  * stream's line-end translation, the host layer writes it byte by byte. */
 #ifndef host_write
 #define host_write(data, size, stream) fwrite(data, 1, size, stream)
 #endif
 
-/* The message file, read as a text stream: CR LF arrives as LF where the
- * host translates line ends. A read error ends the input as its end does. */
-#ifndef host_text_getc
-#define host_text_getc(stream) host_getc(stream)
-#define host_text_gets(line, size, stream) fgets(line, size, stream)
-#define host_text_ended(stream) (feof(stream) || ferror(stream))
+/* Buffer sizes. The mail is read READ_SIZE bytes at a time; the encoder
+ * takes ENCODE_LINES lines of 57 bytes at a time; the decoders hand the
+ * stream WRITE_SIZE bytes at a time. With PAIR_TABLE the encoder turns
+ * each 12 bits into two characters through a table of 8 KB. The DOS
+ * build, whose data, heap and stack share 64 KB, sets small ones. */
+#ifndef HOST_READ_SIZE
+#define HOST_READ_SIZE 65536U
+#endif
+#ifndef HOST_ENCODE_LINES
+#define HOST_ENCODE_LINES 2048
+#endif
+#ifndef HOST_WRITE_SIZE
+#define HOST_WRITE_SIZE 49152U
+#endif
+#ifndef HOST_PAIR_TABLE
+#define HOST_PAIR_TABLE 1
 #endif
 
 /* Opens a file for binary writing, creating it or emptying it, as

@@ -3,6 +3,7 @@
 #include "common.h"
 #include "decode.h"
 #include "host.h"
+#include "reader.h"
 
 #define PAD '='
 
@@ -59,33 +60,87 @@ int decode_quantum(const unsigned char *group, unsigned char *decoded)
     return 2;
 }
 
-/* Decoded bytes are handed to the stream a line's worth at a time. */
-#define BLOCK_SIZE 57
+/* Decoded bytes are handed to the stream a block at a time. */
+static unsigned char decoded_block[HOST_WRITE_SIZE];
 
-void decode_base64_body(FILE *source)
+/* Each character's six bits already in their place in the 24 bits of
+ * its group, one table for each place; INVALID marks what is not in the
+ * alphabet. */
+#define INVALID 0x1000000UL
+static unsigned long placed[4][256];
+
+static void make_placed(void)
+{
+    int ch, value;
+
+    for (ch = 0; ch < 256; ch++) {
+        value = symbol_values[ch];
+        placed[0][ch] = value < 0 ? INVALID : (unsigned long)value << 18;
+        placed[1][ch] = value < 0 ? INVALID : (unsigned long)value << 12;
+        placed[2][ch] = value < 0 ? INVALID : (unsigned long)value << 6;
+        placed[3][ch] = value < 0 ? INVALID : (unsigned long)value;
+    }
+}
+
+void decode_base64_body(reader *source)
 {
     FILE *out;
+    const unsigned char *at;
+    const unsigned char *stop;
     unsigned char group[4];
-    unsigned char block[BLOCK_SIZE + 3];
-    int ch, fill, lf_count, cr_count, count, used;
+    unsigned long bits;
+    unsigned used;
+    int ch, fill, lf_count, cr_count, count;
 
+    if (placed[0][0] == 0)
+        make_placed();
     out = output;
     fill = 0;
     lf_count = 0;
     cr_count = 0;
     used = 0;
-    while ((ch = host_text_getc(source)) != EOF) {
+    for (;;) {
+        if (fill == 0) {
+            /* Whole groups of four alphabet characters straight from the
+             * buffer; anything else takes the character rules below. */
+            at = source->data + source->next;
+            stop = source->data + source->end;
+            while (stop - at >= 4 && used <= HOST_WRITE_SIZE - 3) {
+                bits = placed[0][at[0]] | placed[1][at[1]] | placed[2][at[2]]
+                     | placed[3][at[3]];
+                if (bits & INVALID)
+                    break;
+                decoded_block[used] = (unsigned char)(bits >> 16);
+                decoded_block[used + 1] = (unsigned char)(bits >> 8);
+                decoded_block[used + 2] = (unsigned char)bits;
+                used += 3;
+                at += 4;
+            }
+            if (at != source->data + source->next) {
+                lf_count = 0;
+                cr_count = 0;
+                source->next = (unsigned)(at - source->data);
+            }
+            if (used > HOST_WRITE_SIZE - 3) {
+                host_write(decoded_block, used, out);
+                used = 0;
+                continue;
+            }
+        }
+        ch = reader_getc(source);
+        if (ch == EOF)
+            break;
         if (ch > ' ') {
             lf_count = 0;
             cr_count = 0;
             group[fill++] = (unsigned char)ch;
             if (fill == 4) {
                 fill = 0;
-                count = decode_quantum(group, block + used);
+                count = decode_quantum(group, decoded_block + used);
                 if (count > 0)
-                    used += count;
-                if (used >= BLOCK_SIZE) {
-                    host_write(block, used, out);
+                    used += (unsigned)count;
+                if (used > HOST_WRITE_SIZE - 3) {
+                    host_write(decoded_block, used, out);
                     used = 0;
                 }
             }
@@ -97,7 +152,7 @@ void decode_base64_body(FILE *source)
                 break;
         }
     }
-    host_write(block, used, out);
+    host_write(decoded_block, used, out);
     if (fill != 0) {
         /* Flushed at once: where standard error is buffered, perror's
          * later lines would come out first. */

@@ -3,6 +3,7 @@
 #define DECODE_H
 
 #include <stdio.h>
+#include "reader.h"
 
 #define LINE_SIZE 512          /* lines are read 511 characters at most */
 
@@ -27,8 +28,8 @@ int symbol_value(int ch);
 int decode_quantum(const unsigned char *group, unsigned char *decoded);
 
 /* Decode one body from source's current position to output, up to the
- * character that ends it; the stream stays just behind that. */
-void decode_base64_body(FILE *source);
-void decode_quoted_printable(FILE *source);
+ * character that ends it; the reader stays just behind that. */
+void decode_base64_body(reader *source);
+void decode_quoted_printable(reader *source);
 
 #endif

@@ -68,15 +68,15 @@ static void keep_final_component(char *name)
     memmove(name, start, strlen(start) + 1);
 }
 
-static int read_line(char *line, FILE *source)
+static int read_line(char *line, reader *source)
 {
-    return host_text_gets(line, LINE_SIZE, source) != NULL;
+    return reader_gets(line, LINE_SIZE, source) != NULL;
 }
 
 /* Reads header lines until an attachment's body begins, leaving the
  * recorded encoding in *encoding. Returns the attachment's name, or NULL
  * when the input ended first; *ended tells that. */
-static char *scan_header(char *line, FILE *source, int *encoding, int *ended)
+static char *scan_header(char *line, reader *source, int *encoding, int *ended)
 {
     const char *value;
     const char *found;
@@ -124,24 +124,31 @@ end:
     return NULL;
 }
 
+/* The mail's buffer: only one mail is read in a run. */
+static unsigned char mail_buffer[HOST_READ_SIZE];
+
 void decode_source(const char *path)
 {
     char line[LINE_SIZE];
-    FILE *source;
+    FILE *stream;
+    reader mail;
+    reader *source;
     FILE *attachment;
     char *name;
     unsigned cycles;
     int encoding, ended;
 
-    source = fopen(path, "r");
-    if (source == NULL)
+    stream = fopen(path, "r");
+    if (stream == NULL)
         report_error(2, MSG_CANT_READ, path);
+    source = &mail;
+    reader_start(source, stream, mail_buffer, HOST_READ_SIZE);
     cycles = 0;
-    while (!host_text_ended(source)) {
+    while (!reader_ended(source)) {
         name = scan_header(line, source, &encoding, &ended);
         if (ended && cycles == 0) {
             free(name);
-            fclose(source);
+            fclose(stream);
             report_error(4, "No header found in source [%s]", path);
         }
         if (name != NULL && output == stdout) {
@@ -151,7 +158,7 @@ void decode_source(const char *path)
             attachment = name_is_device(name) || same_file(line, path)
                 ? NULL : host_open_write(line);
             if (attachment == NULL) {
-                fclose(source);
+                fclose(stream);
                 report_error(4, "Can't open [%s] for write", line);
             }
             output = attachment;
@@ -172,5 +179,5 @@ void decode_source(const char *path)
         if (cycles < (unsigned)-1)
             cycles++;
     }
-    fclose(source);
+    fclose(stream);
 }

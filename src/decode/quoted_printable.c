@@ -4,6 +4,7 @@
 #include "common.h"
 #include "decode.h"
 #include "host.h"
+#include "reader.h"
 
 enum { TEXT, EQUALS, LINE_BREAK, ESCAPE, DONE };
 
@@ -23,27 +24,102 @@ static int is_line_end(int ch)
     return ch == '\r' || ch == '\n';
 }
 
-void decode_quoted_printable(FILE *source)
+/* Decoded bytes are handed to the stream a block at a time. */
+static unsigned char text_block[HOST_WRITE_SIZE];
+static unsigned text_used;
+
+static void put_byte(int ch)
 {
-    FILE *out;
+    text_block[text_used++] = (unsigned char)ch;
+    if (text_used == HOST_WRITE_SIZE) {
+        host_write(text_block, text_used, output);
+        text_used = 0;
+    }
+}
+
+/* Bytes that stand for themselves in the text: printable but "=", TAB. */
+static int is_plain(unsigned ch)
+{
+    return (ch >= ' ' && ch <= '~' && ch != '=') || ch == '\t';
+}
+
+/* The value of each hex digit, -1 for any other byte; and which bytes
+ * are plain. */
+static signed char hex_values[256];
+static unsigned char plain_bytes[256];
+
+static void make_tables(void)
+{
+    int ch;
+
+    for (ch = 0; ch < 256; ch++) {
+        hex_values[ch] = (signed char)hex_value(ch);
+        plain_bytes[ch] = (unsigned char)is_plain((unsigned)ch);
+    }
+}
+
+/* Decodes straight from the reader's buffer what needs no look past it:
+ * plain bytes and whole escapes of two hex digits, as far as the block
+ * has room. The state machine takes the rest. */
+static void decode_run(reader *source)
+{
+    const unsigned char *at;
+    const unsigned char *stop;
+    unsigned char *to;
+    unsigned char *full;
+    const unsigned char *end_of_run;
+    int high, low;
+
+    at = source->data + source->next;
+    stop = source->data + source->end;
+    to = text_block + text_used;
+    full = text_block + HOST_WRITE_SIZE;
+    while (at < stop && to < full) {
+        /* Plain bytes, as many as both the buffer and the block hold. */
+        end_of_run = (unsigned)(stop - at) < (unsigned)(full - to) ? stop : at + (full - to);
+        while (at < end_of_run && plain_bytes[*at])
+            *to++ = *at++;
+        if (at == end_of_run)
+            continue;
+        if (*at == '=' && stop - at >= 3 && (high = hex_values[at[1]]) >= 0
+            && (low = hex_values[at[2]]) >= 0) {
+            *to++ = (unsigned char)(high * 16 + low);
+            at += 3;
+        } else {
+            break;
+        }
+    }
+    source->next = (unsigned)(at - source->data);
+    text_used = (unsigned)(to - text_block);
+    if (text_used == HOST_WRITE_SIZE) {
+        host_write(text_block, text_used, output);
+        text_used = 0;
+    }
+}
+
+void decode_quoted_printable(reader *source)
+{
     int state, ch, first, second;
 
-    out = output;
+    if (hex_values[0] == 0)
+        make_tables();
+    text_used = 0;
     state = TEXT;
     first = EOF;
     while (state != DONE) {
         switch (state) {
         case TEXT:
-            ch = host_text_getc(source);
+            decode_run(source);
+            ch = reader_getc(source);
             if (ch == '=')
                 state = EQUALS;
             else if ((ch >= ' ' && ch <= '~') || ch == '\t')
-                host_putc(ch, out);
+                put_byte(ch);
             else
                 state = DONE;           /* the end, or a byte that ends the body */
             break;
         case EQUALS:
-            ch = host_text_getc(source);
+            ch = reader_getc(source);
             if (is_line_end(ch)) {
                 state = LINE_BREAK;
             } else {
@@ -52,33 +128,34 @@ void decode_quoted_printable(FILE *source)
             }
             break;
         case LINE_BREAK:
-            ch = host_text_getc(source);
+            ch = reader_getc(source);
             if (ch == EOF) {
                 state = DONE;
             } else if (ch == '=') {
-                first = host_text_getc(source);
+                first = reader_getc(source);
                 state = ESCAPE;
             } else if (!is_line_end(ch)) {
-                host_putc(ch, out);
+                put_byte(ch);
                 state = TEXT;
             }
             break;
         case ESCAPE:
-            second = first == EOF ? EOF : host_text_getc(source);
+            second = first == EOF ? EOF : reader_getc(source);
             if (first != EOF && second != EOF
                 && hex_value(first) >= 0 && hex_value(second) >= 0) {
-                host_putc(hex_value(first) * 16 + hex_value(second), out);
+                put_byte(hex_value(first) * 16 + hex_value(second));
                 state = TEXT;
                 break;
             }
             /* Not an escape: written as it stands. */
-            host_putc('=', out);
+            put_byte('=');
             if (first != EOF)
-                host_putc(first, out);
+                put_byte(first);
             if (second != EOF)
-                host_putc(second, out);
+                put_byte(second);
             state = first == EOF || second == EOF ? DONE : TEXT;
             break;
         }
     }
+    host_write(text_block, text_used, output);
 }

@@ -1,11 +1,10 @@
 /* Base64 encoder: 19 groups of four characters, 76 characters, a line. */
 #include <stdio.h>
+#include <string.h>
 #include "common.h"
 #include "encode.h"
 #include "host.h"
 #include "report.h"
-
-#define GROUPS_PER_LINE (76 / 4)
 
 const char base64_alphabet[] =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -26,14 +25,88 @@ char *encode_quantum(int count, const unsigned char *bytes)
     return quantum;
 }
 
+#define LINE_BYTES 57     /* 19 groups of three bytes */
+#define LINE_CHARS 77     /* their 76 characters and the LF */
+
+/* The source is read HOST_ENCODE_LINES lines at a time; the last line
+ * may take one LF more. */
+static unsigned char bytes[LINE_BYTES * HOST_ENCODE_LINES];
+static char lines[LINE_CHARS * HOST_ENCODE_LINES + 1];
+
+#if HOST_PAIR_TABLE
+/* The two characters of each 12 bits. */
+static char pairs[4096][2];
+
+static void make_pairs(void)
+{
+    int n;
+
+    for (n = 0; n < 4096; n++) {
+        pairs[n][0] = base64_alphabet[n >> 6];
+        pairs[n][1] = base64_alphabet[n & 0x3F];
+    }
+}
+
+static void encode_line(const unsigned char *in, char *out)
+{
+    unsigned high, low;
+    int n;
+
+    for (n = 0; n < LINE_BYTES / 3; n++, in += 3, out += 4) {
+        high = (unsigned)in[0] << 4 | (unsigned)in[1] >> 4;
+        low = ((unsigned)in[1] & 0x0F) << 8 | in[2];
+        memcpy(out, pairs[high], 2);
+        memcpy(out + 2, pairs[low], 2);
+    }
+    *out = '\n';
+}
+#else
+#define make_pairs()
+
+static void encode_line(const unsigned char *in, char *out)
+{
+    int n;
+
+    for (n = 0; n < LINE_BYTES / 3; n++, in += 3, out += 4) {
+        out[0] = base64_alphabet[in[0] >> 2];
+        out[1] = base64_alphabet[(in[0] & 0x03) << 4 | in[1] >> 4];
+        out[2] = base64_alphabet[(in[1] & 0x0F) << 2 | in[2] >> 6];
+        out[3] = base64_alphabet[in[2] & 0x3F];
+    }
+    *out = '\n';
+}
+#endif
+
+/* What is left after the whole lines: its groups, the last one padded,
+ * and the LF that ends every output, also after a line. */
+static void encode_rest(const unsigned char *in, int count, FILE *out)
+{
+    const char *quantum;
+    int used;
+
+    used = 0;
+    for (; count > 0; in += 3, count -= 3) {
+        quantum = encode_quantum(count < 3 ? count : 3, in);
+        lines[used] = quantum[0];
+        lines[used + 1] = quantum[1];
+        lines[used + 2] = quantum[2];
+        lines[used + 3] = quantum[3];
+        used += 4;
+    }
+    /* 55 or 56 bytes fill a line of their own. */
+    if (used == LINE_CHARS - 1)
+        lines[used++] = '\n';
+    lines[used++] = '\n';
+    host_write(lines, used, out);
+}
+
 void encode_file(const char *source_path, const char *display_name)
 {
     FILE *source;
     FILE *out;
-    const char *quantum;
-    char line[GROUPS_PER_LINE * 4 + 1];
-    unsigned char group[3];
-    int ch, count, used;
+    const unsigned char *in;
+    char *line;
+    unsigned count, whole, n;
 
     source = fopen(source_path, "rb");
     if (source == NULL)
@@ -43,34 +116,20 @@ void encode_file(const char *source_path, const char *display_name)
         fprintf(output, "Content-Disposition: attachment;%c%cfilename=\"%s\"%c%c\n",
                 10, 9, display_name, 13, 10);
     }
-    /* A line is gathered and written at once: 19 groups and its LF. */
+    make_pairs();
     out = output;
-    used = 0;
-    count = 3;
-    while (count == 3 && (ch = host_getc(source)) != EOF) {
-        group[0] = (unsigned char)ch;
-        count = 1;
-        if ((ch = host_getc(source)) != EOF) {
-            group[1] = (unsigned char)ch;
-            count = 2;
-            if ((ch = host_getc(source)) != EOF) {
-                group[2] = (unsigned char)ch;
-                count = 3;
-            }
-        }
-        quantum = encode_quantum(count, group);
-        line[used] = quantum[0];
-        line[used + 1] = quantum[1];
-        line[used + 2] = quantum[2];
-        line[used + 3] = quantum[3];
-        used += 4;
-        if (used == GROUPS_PER_LINE * 4) {
-            line[used++] = '\n';
-            host_write(line, used, out);
-            used = 0;
-        }
-    }
+    /* A short read is the end of the source (or a read error, which
+     * ends it as well): nothing is read after it. */
+    do {
+        count = (unsigned)fread(bytes, 1, sizeof bytes, source);
+        whole = count / LINE_BYTES;
+        in = bytes;
+        line = lines;
+        for (n = 0; n < whole; n++, in += LINE_BYTES, line += LINE_CHARS)
+            encode_line(in, line);
+        if (whole > 0)
+            host_write(lines, (size_t)(line - lines), out);
+    } while (count == sizeof bytes);
     fclose(source);
-    line[used++] = '\n';
-    host_write(line, used, out);
+    encode_rest(in, (int)(count % LINE_BYTES), out);
 }

@@ -33,7 +33,7 @@ std::string encoded(const std::string& bytes, const std::string& line_end)
 
 void check_any_bytes(const std::string& input)
 {
-    const fuzz::DecoderRun run = fuzz::run_decoder(decode_base64_body, input);
+    const fuzz::DecoderRun run = fuzz::run_decoder_both_ways(decode_base64_body, input);
     if (run.consumed > input.size())
         fuzz::fail("read past the input");
     std::size_t collected = 0;
@@ -54,7 +54,7 @@ void check_round_trip(const std::string& bytes)
     static const std::string kAfter = "QUJD\n";   // must stay unread
     for (const std::string line_end : {"\n", "\r\n"}) {
         const std::string body = encoded(bytes, line_end);
-        const fuzz::DecoderRun run = fuzz::run_decoder(decode_base64_body, body + kAfter);
+        const fuzz::DecoderRun run = fuzz::run_decoder_both_ways(decode_base64_body, body + kAfter);
         if (run.written != bytes)
             fuzz::fail("the encoder's lines did not decode to the bytes encoded");
         // With CR LF the body ends at the empty line's CR; its LF is left.

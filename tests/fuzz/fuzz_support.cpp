@@ -192,7 +192,7 @@ std::string take_stdout()
     return text;
 }
 
-DecoderRun run_decoder(void (*decoder)(FILE*), const std::string& input)
+DecoderRun run_decoder(void (*decoder)(reader*), const std::string& input, unsigned buffer_size)
 {
     // fmemopen refuses an empty buffer; an empty file does the same job.
     std::string buffer = input;
@@ -204,18 +204,31 @@ DecoderRun run_decoder(void (*decoder)(FILE*), const std::string& input)
     if (source == nullptr || sink == nullptr)
         fail(std::string("memory streams: ") + std::strerror(errno));
 
+    std::vector<unsigned char> block(buffer_size);
+    reader mail;
+    reader_start(&mail, source, block.data(), buffer_size);
     FILE* saved = output;
     output = sink;
-    decoder(source);
+    decoder(&mail);
     output = saved;
 
     DecoderRun run;
-    const long position = std::ftell(source);
+    const long position = std::ftell(source) - static_cast<long>(mail.end - mail.next);
     run.consumed = position < 0 ? 0 : static_cast<std::size_t>(position);
     std::fclose(source);
     std::fclose(sink);
     run.written.assign(sunk, sunk_size);
     std::free(sunk);
+    return run;
+}
+
+DecoderRun run_decoder_both_ways(void (*decoder)(reader*), const std::string& input)
+{
+    const DecoderRun run = run_decoder(decoder, input);
+    const unsigned tiny = 2 + static_cast<unsigned>(input.size() % 7);
+    const DecoderRun small = run_decoder(decoder, input, tiny);
+    if (small.written != run.written || small.consumed != run.consumed)
+        fail("a tiny read buffer gave another result (" + std::to_string(tiny) + " bytes)");
     return run;
 }
 

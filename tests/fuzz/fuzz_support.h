@@ -16,6 +16,9 @@
 #include <cstdio>
 #include <string>
 
+#include "host.h"
+#include "reader.h"
+
 namespace fuzz {
 
 // run_program's result when the body returned instead of calling exit.
@@ -57,7 +60,13 @@ struct DecoderRun {
     std::string written;
     std::size_t consumed = 0;
 };
-DecoderRun run_decoder(void (*decoder)(FILE*), const std::string& input);
+// The decoder on input through a read buffer of buffer_size bytes (the
+// program's own by default).
+DecoderRun run_decoder(void (*decoder)(reader*), const std::string& input,
+                       unsigned buffer_size = HOST_READ_SIZE);
+// The same through a tiny buffer chosen by the input; fails unless both
+// runs write and take the same. Returns the run through the program's.
+DecoderRun run_decoder_both_ways(void (*decoder)(reader*), const std::string& input);
 
 inline std::string as_string(const std::uint8_t* data, std::size_t size)
 {

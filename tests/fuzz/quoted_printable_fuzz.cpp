@@ -13,7 +13,7 @@ namespace {
 
 void check_any_bytes(const std::string& input)
 {
-    const fuzz::DecoderRun run = fuzz::run_decoder(decode_quoted_printable, input);
+    const fuzz::DecoderRun run = fuzz::run_decoder_both_ways(decode_quoted_printable, input);
     if (run.consumed > input.size())
         fuzz::fail("read past the input");
     // An escape turns three bytes into one, anything else one into one.
@@ -46,7 +46,7 @@ void check_round_trip(const std::string& bytes)
     }
     for (const std::string hard_break : {"\n", "\r\n"}) {
         const std::string text = body + hard_break;
-        const fuzz::DecoderRun run = fuzz::run_decoder(decode_quoted_printable, text + kAfter);
+        const fuzz::DecoderRun run = fuzz::run_decoder_both_ways(decode_quoted_printable, text + kAfter);
         if (run.written != bytes)
             fuzz::fail("the quoted-printable form did not decode to its bytes");
         if (run.consumed != body.size() + 1)

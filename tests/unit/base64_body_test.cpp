@@ -223,21 +223,26 @@ TEST(Base64Body, NothingCarriesOverBetweenCalls) {
 }
 
 TEST(Base64Body, ConsecutiveBodiesOnOneStream) {
-    FILE* source = stream_helpers::stream_of("QUJD\n\nREVG\r\n\r\nR0hJ");
-    FILE* sink = std::tmpfile();
-    ASSERT_NE(source, nullptr);
-    ASSERT_NE(sink, nullptr);
-    FILE* saved = output;
-    output = sink;
-    decode_base64_body(source);
-    EXPECT_EQ(std::ftell(source), 6);
-    decode_base64_body(source);
-    EXPECT_EQ(std::ftell(source), 13);
-    decode_base64_body(source);
-    output = saved;
-    EXPECT_EQ(stream_helpers::contents_of(sink), "ABCDEFGHI");
-    std::fclose(sink);
-    std::fclose(source);
+    for (unsigned size : {HOST_READ_SIZE, 2u, 3u, 5u}) {
+        FILE* source = stream_helpers::stream_of("QUJD\n\nREVG\r\n\r\nR0hJ");
+        FILE* sink = std::tmpfile();
+        ASSERT_NE(source, nullptr) << size;
+        ASSERT_NE(sink, nullptr) << size;
+        std::vector<unsigned char> buffer(size);
+        reader mail;
+        reader_start(&mail, source, buffer.data(), size);
+        FILE* saved = output;
+        output = sink;
+        decode_base64_body(&mail);
+        EXPECT_EQ(stream_helpers::taken(source, mail), 6) << "buffer of " << size;
+        decode_base64_body(&mail);
+        EXPECT_EQ(stream_helpers::taken(source, mail), 13) << "buffer of " << size;
+        decode_base64_body(&mail);
+        output = saved;
+        EXPECT_EQ(stream_helpers::contents_of(sink), "ABCDEFGHI") << "buffer of " << size;
+        std::fclose(sink);
+        std::fclose(source);
+    }
 }
 
 TEST(Base64Body, EveryByteValueThroughABody) {

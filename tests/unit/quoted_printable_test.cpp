@@ -157,22 +157,27 @@ TEST(QuotedPrintable, EveryByteAfterSoftBreak) {
 }
 
 TEST(QuotedPrintable, ConsecutiveBodiesOnOneStream) {
-    FILE* source = stream_helpers::stream_of("a=3D1\r\nb=\r\n2\nc");
-    FILE* sink = std::tmpfile();
-    ASSERT_NE(source, nullptr);
-    ASSERT_NE(sink, nullptr);
-    FILE* saved = output;
-    output = sink;
-    decode_quoted_printable(source);
-    EXPECT_EQ(std::ftell(source), 6);   // behind the CR
-    decode_quoted_printable(source);     // the LF left behind: an empty body
-    EXPECT_EQ(std::ftell(source), 7);
-    decode_quoted_printable(source);
-    decode_quoted_printable(source);
-    output = saved;
-    EXPECT_EQ(stream_helpers::contents_of(sink), "a=1b2c");
-    std::fclose(sink);
-    std::fclose(source);
+    for (unsigned size : {HOST_READ_SIZE, 2u, 3u, 5u}) {
+        FILE* source = stream_helpers::stream_of("a=3D1\r\nb=\r\n2\nc");
+        FILE* sink = std::tmpfile();
+        ASSERT_NE(source, nullptr) << size;
+        ASSERT_NE(sink, nullptr) << size;
+        std::vector<unsigned char> buffer(size);
+        reader mail;
+        reader_start(&mail, source, buffer.data(), size);
+        FILE* saved = output;
+        output = sink;
+        decode_quoted_printable(&mail);
+        EXPECT_EQ(stream_helpers::taken(source, mail), 6) << "buffer of " << size;   // behind the CR
+        decode_quoted_printable(&mail);     // the LF left behind: an empty body
+        EXPECT_EQ(stream_helpers::taken(source, mail), 7) << "buffer of " << size;
+        decode_quoted_printable(&mail);
+        decode_quoted_printable(&mail);
+        output = saved;
+        EXPECT_EQ(stream_helpers::contents_of(sink), "a=1b2c") << "buffer of " << size;
+        std::fclose(sink);
+        std::fclose(source);
+    }
 }
 
 }  // namespace

@@ -8,8 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "common.h"
+#include "host.h"
+#include "reader.h"
 
 namespace stream_helpers {
 
@@ -43,9 +46,26 @@ struct Run {
     std::string errors;   // standard error
 };
 
-// Runs decoder on a stream holding input, with output set to a fresh
-// temporary file; output is left as it was found.
-inline Run run_decoder(void (*decoder)(FILE*), const std::string& input) {
+using Decoder = void (*)(reader*);
+
+// Read buffers every input goes through besides the program's own: tiny
+// ones put each line end, pad, CR LF pair and escape on a boundary.
+inline const std::vector<unsigned> kTinyBuffers = {2, 3, 4, 5, 7, 64};
+
+// How far a reader over a stream without line-end translation has got.
+inline long taken(FILE* stream, const reader& source) {
+    return std::ftell(stream) - static_cast<long>(source.end - source.next);
+}
+
+// The reader's unread bytes, then the stream's.
+inline std::string rest_of(FILE* stream, const reader& source) {
+    return std::string(source.data + source.next, source.data + source.end) + rest_of(stream);
+}
+
+// One run of decoder on input through a buffer of size bytes, with output
+// set to a fresh temporary file; output is left as it was found.
+inline Run run_through(Decoder decoder, const std::string& input, unsigned size,
+                       bool capture_stderr) {
     Run run;
     FILE* source = stream_of(input);
     FILE* sink = std::tmpfile();
@@ -55,44 +75,39 @@ inline Run run_decoder(void (*decoder)(FILE*), const std::string& input) {
         if (sink != nullptr) std::fclose(sink);
         return run;
     }
+    std::vector<unsigned char> buffer(size);
+    reader mail;
+    reader_start(&mail, source, buffer.data(), size);
     FILE* saved = output;
     output = sink;
-    testing::internal::CaptureStderr();
-    decoder(source);
-    run.errors = testing::internal::GetCapturedStderr();
+    if (capture_stderr) testing::internal::CaptureStderr();
+    decoder(&mail);
+    if (capture_stderr) run.errors = testing::internal::GetCapturedStderr();
     output = saved;
     run.written = contents_of(sink);
-    run.left = rest_of(source);
+    run.left = rest_of(source, mail);
     std::fclose(sink);
     std::fclose(source);
     return run;
 }
 
-// The same without touching stderr, on memory streams, for long loops.
-// input must not be empty.
-inline Run run_in_memory(void (*decoder)(FILE*), const std::string& input) {
-    Run run;
-    std::string buffer = input;
-    FILE* source = fmemopen(&buffer[0], buffer.size(), "r");
-    char* sunk = nullptr;
-    size_t sunk_size = 0;
-    FILE* sink = open_memstream(&sunk, &sunk_size);
-    if (source == nullptr || sink == nullptr) {
-        ADD_FAILURE() << "no memory stream";
-    } else {
-        FILE* saved = output;
-        output = sink;
-        decoder(source);
-        output = saved;
-        run.left = rest_of(source);
+// Runs decoder on input through the program's own buffer and through each
+// tiny one; every run must write, leave and say the same.
+inline Run run_decoder(Decoder decoder, const std::string& input) {
+    Run run = run_through(decoder, input, HOST_READ_SIZE, true);
+    for (unsigned size : kTinyBuffers) {
+        Run tiny = run_through(decoder, input, size, true);
+        EXPECT_EQ(tiny.written, run.written) << "buffer of " << size;
+        EXPECT_EQ(tiny.left, run.left) << "buffer of " << size;
+        EXPECT_EQ(tiny.errors, run.errors) << "buffer of " << size;
     }
-    if (sink != nullptr) {
-        std::fclose(sink);
-        run.written.assign(sunk, sunk_size);
-    }
-    std::free(sunk);
-    if (source != nullptr) std::fclose(source);
     return run;
+}
+
+// The same without touching stderr, through the program's buffer only,
+// for long loops.
+inline Run run_in_memory(Decoder decoder, const std::string& input) {
+    return run_through(decoder, input, HOST_READ_SIZE, false);
 }
 
 // Bytes as two-digit hex, for readable failure messages.

@@ -1,0 +1,94 @@
+/* Reading the mail a block at a time. */
+#include <errno.h>
+#include <stdio.h>
+#include <string.h>
+#include "host.h"
+#include "reader.h"
+
+void reader_start(reader *source, FILE *stream, unsigned char *buffer, unsigned size)
+{
+    source->stream = stream;
+    source->data = buffer;
+    source->size = size;
+    source->next = 0;
+    source->end = 0;
+    source->last = 0;
+    source->failed = 0;
+    source->error = 0;
+    source->ended = 0;
+    source->held_cr = 0;
+}
+
+#ifndef host_text_read
+/* The stream does the text translation itself where the host has one. */
+static unsigned read_block(reader *source)
+{
+    unsigned count;
+
+    count = (unsigned)fread(source->data, 1, source->size, source->stream);
+    if (feof(source->stream) || ferror(source->stream))
+        source->last = 1;
+    return count;
+}
+#define host_text_read(source) read_block(source)
+#endif
+
+int reader_fill(reader *source)
+{
+    int saved_errno;
+
+    source->next = 0;
+    source->end = 0;
+    while (source->end == 0 && !source->last) {
+        saved_errno = errno;
+        source->end = host_text_read(source);
+        if (ferror(source->stream) && !source->failed) {
+            /* Told when the bytes before the error have been taken. */
+            source->failed = 1;
+            source->error = errno;
+            errno = saved_errno;
+        }
+    }
+    if (source->end == 0) {
+        if (source->failed && !source->ended)
+            errno = source->error;
+        source->ended = 1;
+        return EOF;
+    }
+    return source->data[source->next++];
+}
+
+char *reader_gets(char *line, int size, reader *source)
+{
+    const unsigned char *from;
+    const unsigned char *lf;
+    unsigned available, wanted;
+    int used;
+
+    used = 0;
+    while (used < size - 1) {
+        if (source->next == source->end) {
+            if (reader_fill(source) == EOF)
+                break;
+            source->next--;
+        }
+        from = source->data + source->next;
+        available = source->end - source->next;
+        wanted = (unsigned)(size - 1 - used);
+        if (available > wanted)
+            available = wanted;
+        lf = (const unsigned char *)memchr(from, '\n', available);
+        if (lf != NULL)
+            available = (unsigned)(lf - from) + 1;
+        memcpy(line + used, from, available);
+        used += (int)available;
+        source->next += available;
+        if (lf != NULL)
+            break;
+    }
+    line[used] = '\0';
+    /* A line cut short by a read error is no line. */
+    if (used == 0 || (source->ended && source->failed && line[used - 1] != '\n'))
+        return NULL;
+    return line;
+}

@@ -1,0 +1,101 @@
+// The DOS build's text reading of the mail, built here from its own
+// source: whatever the buffer size, the bytes that come out are those of a
+// text stream, CR LF as LF and nothing from Ctrl-Z on, so that each pair
+// and each Ctrl-Z falls on a buffer boundary somewhere.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include "reader.h"
+}
+#include "stream_helpers.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+// What the text stream gives, one byte at a time.
+std::string as_text_stream(const std::string& raw)
+{
+    std::string text;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\x1a')
+            break;
+        if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')
+            continue;
+        text += raw[i];
+    }
+    return text;
+}
+
+struct Read {
+    std::string bytes;
+    std::vector<std::string> lines;
+};
+
+Read read_through(const std::string& raw, unsigned size, bool by_lines)
+{
+    Read read;
+    FILE* stream = stream_helpers::stream_of(raw);
+    std::vector<unsigned char> buffer(size);
+    reader source;
+    reader_start(&source, stream, buffer.data(), size);
+    if (by_lines) {
+        char line[8];
+        while (reader_gets(line, sizeof line, &source) != nullptr)
+            read.lines.push_back(line);
+    } else {
+        for (int ch; (ch = reader_getc(&source)) != EOF;)
+            read.bytes += static_cast<char>(ch);
+    }
+    EXPECT_TRUE(reader_ended(&source));
+    std::fclose(stream);
+    return read;
+}
+
+// Lines as fgets gives them from the text: at most 7 bytes, up to an LF.
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    for (char ch : text) {
+        if (ch == '\0')
+            continue;   // the table holds none
+        line += ch;
+        if (ch == '\n' || line.size() == 7) {
+            lines.push_back(line);
+            line.clear();
+        }
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    return lines;
+}
+
+TEST(DosText, EveryBufferSizeGivesTheTextStream)
+{
+    const std::vector<std::string> inputs = {
+        "",
+        "a\r\nb\r\n",
+        "\r\n\r\n\r\n\r\n",
+        "\r\r\n\n\r",
+        "a\rb\r\rc",
+        "line one\r\nline two\r\n\x1a" "after the end\r\n",
+        "\x1a",
+        "ab\r\x1a\n",
+        "end with CR\r",
+        "QUJD\r\nREVG\r\n\r\nR0hJ==\r\n",
+    };
+    for (const std::string& raw : inputs)
+        for (unsigned size : {2u, 3u, 4u, 5u, 6u, 7u, 9u, 512u}) {
+            EXPECT_EQ(as_text_stream(raw), read_through(raw, size, false).bytes)
+                << testing::PrintToString(raw) << " through " << size;
+            EXPECT_EQ(lines_of(as_text_stream(raw)), read_through(raw, size, true).lines)
+                << testing::PrintToString(raw) << " by lines through " << size;
+        }
+}
+
+}  // namespace
