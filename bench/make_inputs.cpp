@@ -1,5 +1,5 @@
-// Writes the benchmark's inputs into one folder: random files of 1 MB and
-// 64 MB, mails carrying each as one base64 attachment, the bare base64
+// Writes the benchmark's inputs into one folder: random files of 4 KB, 1 MB
+// and 64 MB, mails carrying each as one base64 attachment, the bare base64
 // body, and a mail with a quoted-printable attachment of a few MB.
 //   make_inputs DIR
 #include <cstdint>
@@ -123,7 +123,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string dir = std::string(argv[1]) + "/";
-    for (const auto& [stem, size] : {std::pair<std::string, std::size_t>{"small", 1u << 20},
+    for (const auto& [stem, size] : {std::pair<std::string, std::size_t>{"small4k", 4u << 10},
+                                     {"small", 1u << 20},
                                      {"big", 64u << 20}}) {
         const std::string bytes = random_bytes(size, 0x9E3779B97F4A7C15ull + size);
         const std::string body = base64_lines(bytes);

@@ -19,7 +19,8 @@ typedef struct reader {
     int held_cr;          /* a CR kept back for the next read (DOS) */
 } reader;
 
-/* Reads stream through buffer, size bytes (at least 2). */
+/* Reads stream through buffer, which holds size bytes (at least 2) and
+ * one more, behind the data, for the decoders to mark its end. */
 void reader_start(reader *source, FILE *stream, unsigned char *buffer, unsigned size);
 
 /* Reads the next block; returns its first byte, taken, or EOF at the end.

@@ -125,7 +125,7 @@ end:
 }
 
 /* The mail's buffer: only one mail is read in a run. */
-static unsigned char mail_buffer[HOST_READ_SIZE];
+static unsigned char mail_buffer[HOST_READ_SIZE + 1];
 
 void decode_source(const char *path)
 {

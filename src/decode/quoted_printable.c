@@ -63,11 +63,12 @@ static void make_tables(void)
  * has room. The state machine takes the rest. */
 static void decode_run(reader *source)
 {
-    const unsigned char *at;
-    const unsigned char *stop;
+    unsigned char *at;
+    unsigned char *stop;
     unsigned char *to;
     unsigned char *full;
-    const unsigned char *end_of_run;
+    unsigned char *end_of_run;
+    unsigned char kept;
     int high, low;
 
     at = source->data + source->next;
@@ -75,10 +76,14 @@ static void decode_run(reader *source)
     to = text_block + text_used;
     full = text_block + HOST_WRITE_SIZE;
     while (at < stop && to < full) {
-        /* Plain bytes, as many as both the buffer and the block hold. */
+        /* Plain bytes, as many as both the buffer and the block hold; a
+         * NUL put behind them for the time ends the run without a count. */
         end_of_run = (unsigned)(stop - at) < (unsigned)(full - to) ? stop : at + (full - to);
-        while (at < end_of_run && plain_bytes[*at])
+        kept = *end_of_run;
+        *end_of_run = 0;
+        while (plain_bytes[*at])
             *to++ = *at++;
+        *end_of_run = kept;
         if (at == end_of_run)
             continue;
         if (*at == '=' && stop - at >= 3 && (high = hex_values[at[1]]) >= 0

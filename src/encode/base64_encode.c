@@ -28,10 +28,15 @@ char *encode_quantum(int count, const unsigned char *bytes)
 #define LINE_BYTES 57     /* 19 groups of three bytes */
 #define LINE_CHARS 77     /* their 76 characters and the LF */
 
-/* The source is read HOST_ENCODE_LINES lines at a time; the last line
- * may take one LF more. */
-static unsigned char bytes[LINE_BYTES * HOST_ENCODE_LINES];
-static char lines[LINE_CHARS * HOST_ENCODE_LINES + 1];
+/* The source is read HOST_ENCODE_LINES lines at a time into the end of
+ * the block their characters take, and encoded in place from its start:
+ * line k's characters end before byte 20 * (lines - k) of the bytes
+ * still to read, so they never reach them. One LF more may follow the
+ * last line. */
+static unsigned char block[LINE_CHARS * HOST_ENCODE_LINES + 1];
+#define READ_SIZE ((size_t)LINE_BYTES * HOST_ENCODE_LINES)
+#define READ_AT (block + (size_t)(LINE_CHARS - LINE_BYTES) * HOST_ENCODE_LINES)
+#define lines ((char *)block)
 
 #if HOST_PAIR_TABLE
 /* The two characters of each 12 bits. */
@@ -121,15 +126,15 @@ void encode_file(const char *source_path, const char *display_name)
     /* A short read is the end of the source (or a read error, which
      * ends it as well): nothing is read after it. */
     do {
-        count = (unsigned)fread(bytes, 1, sizeof bytes, source);
+        count = (unsigned)fread(READ_AT, 1, READ_SIZE, source);
         whole = count / LINE_BYTES;
-        in = bytes;
+        in = READ_AT;
         line = lines;
         for (n = 0; n < whole; n++, in += LINE_BYTES, line += LINE_CHARS)
             encode_line(in, line);
         if (whole > 0)
             host_write(lines, (size_t)(line - lines), out);
-    } while (count == sizeof bytes);
+    } while (count == READ_SIZE);
     fclose(source);
     encode_rest(in, (int)(count % LINE_BYTES), out);
 }

@@ -204,7 +204,7 @@ DecoderRun run_decoder(void (*decoder)(reader*), const std::string& input, unsig
     if (source == nullptr || sink == nullptr)
         fail(std::string("memory streams: ") + std::strerror(errno));
 
-    std::vector<unsigned char> block(buffer_size);
+    std::vector<unsigned char> block(buffer_size + 1);
     reader mail;
     reader_start(&mail, source, block.data(), buffer_size);
     FILE* saved = output;

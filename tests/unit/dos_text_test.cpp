@@ -40,7 +40,7 @@ Read read_through(const std::string& raw, unsigned size, bool by_lines)
 {
     Read read;
     FILE* stream = stream_helpers::stream_of(raw);
-    std::vector<unsigned char> buffer(size);
+    std::vector<unsigned char> buffer(size + 1);
     reader source;
     reader_start(&source, stream, buffer.data(), size);
     if (by_lines) {

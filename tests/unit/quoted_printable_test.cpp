@@ -162,7 +162,7 @@ TEST(QuotedPrintable, ConsecutiveBodiesOnOneStream) {
         FILE* sink = std::tmpfile();
         ASSERT_NE(source, nullptr) << size;
         ASSERT_NE(sink, nullptr) << size;
-        std::vector<unsigned char> buffer(size);
+        std::vector<unsigned char> buffer(size + 1);
         reader mail;
         reader_start(&mail, source, buffer.data(), size);
         FILE* saved = output;

@@ -75,7 +75,7 @@ inline Run run_through(Decoder decoder, const std::string& input, unsigned size,
         if (sink != nullptr) std::fclose(sink);
         return run;
     }
-    std::vector<unsigned char> buffer(size);
+    std::vector<unsigned char> buffer(size + 1);
     reader mail;
     reader_start(&mail, source, buffer.data(), size);
     FILE* saved = output;
