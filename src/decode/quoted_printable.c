@@ -64,36 +64,37 @@ static void make_tables(void)
 static void decode_run(reader *source)
 {
     unsigned char *at;
-    unsigned char *stop;
     unsigned char *to;
-    unsigned char *full;
     unsigned char *end_of_run;
     unsigned char kept;
+    unsigned room;
     int high, low;
 
     at = source->data + source->next;
-    stop = source->data + source->end;
     to = text_block + text_used;
-    full = text_block + HOST_WRITE_SIZE;
-    while (at < stop && to < full) {
-        /* Plain bytes, as many as both the buffer and the block hold; a
-         * NUL put behind them for the time ends the run without a count. */
-        end_of_run = (unsigned)(stop - at) < (unsigned)(full - to) ? stop : at + (full - to);
-        kept = *end_of_run;
-        *end_of_run = 0;
+    /* As far as the buffer and the block both hold (no byte yields more
+     * than one); a NUL put behind for the time ends the run there. */
+    room = HOST_WRITE_SIZE - text_used;
+    end_of_run = source->end - source->next < room ? source->data + source->end : at + room;
+    kept = *end_of_run;
+    *end_of_run = 0;
+    for (;;) {
         while (plain_bytes[*at])
             *to++ = *at++;
-        *end_of_run = kept;
-        if (at == end_of_run)
-            continue;
-        if (*at == '=' && stop - at >= 3 && (high = hex_values[at[1]]) >= 0
-            && (low = hex_values[at[2]]) >= 0) {
+        if (*at != '=' || end_of_run - at < 4)
+            break;
+        if ((high = hex_values[at[1]]) >= 0 && (low = hex_values[at[2]]) >= 0) {
             *to++ = (unsigned char)(high * 16 + low);
+            at += 3;
+        } else if (at[1] == '\n' && plain_bytes[at[2]]) {
+            at += 2;            /* a soft line break before a plain byte */
+        } else if (at[1] == '\r' && at[2] == '\n' && plain_bytes[at[3]]) {
             at += 3;
         } else {
             break;
         }
     }
+    *end_of_run = kept;
     source->next = (unsigned)(at - source->data);
     text_used = (unsigned)(to - text_block);
     if (text_used == HOST_WRITE_SIZE) {
