@@ -5,7 +5,8 @@
 //   partcodec_http_load --url=http://127.0.0.1:PORT/cgi-bin/partcodec?e+order.dbf
 // Options: --requests=N (4000), --clients=N (8), --seconds=N (60, a cap on
 // the whole run), --bytes=N (size of order.dbf in the own site, 4096),
-// --cgid (the own site runs the program through mod_cgid, not mod_cgi).
+// --prefork (the own site runs Apache with prefork and mod_cgi, not with
+// the event MPM and mod_cgid, as Debian does by default).
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -34,7 +35,7 @@ struct Settings {
     int clients = 8;
     int seconds = 60;
     long bytes = 4096;
-    bool cgid = false;
+    bool cgid = true;
 };
 
 struct Target {
@@ -46,7 +47,7 @@ struct Target {
 {
     std::cerr << "http_load: " << problem << "\n"
               << "usage: http_load (--program=PATH | --url=http://127.0.0.1:PORT/PATH?QUERY)\n"
-              << "                 [--requests=N] [--clients=N] [--seconds=N] [--bytes=N] [--cgid]\n";
+              << "                 [--requests=N] [--clients=N] [--seconds=N] [--bytes=N] [--prefork]\n";
     std::exit(2);
 }
 
@@ -80,8 +81,8 @@ Settings parse(int argc, char** argv)
             s.seconds = static_cast<int>(number(v, 1, 600, "time limit"));
         else if (const char* v = value("--bytes="))
             s.bytes = number(v, 0, 10000000, "file size");
-        else if (a == "--cgid")
-            s.cgid = true;
+        else if (a == "--prefork")
+            s.cgid = false;
         else
             usage("unknown argument " + a);
     }
@@ -192,7 +193,7 @@ int run(const Settings& s)
     }
 
     std::cout << "GET http://127.0.0.1:" << target.port << target.path
-              << (site ? s.cgid ? " (own Apache, mod_cgid)" : " (own Apache, mod_cgi)" : "") << "\n"
+              << (site ? s.cgid ? " (own Apache, event MPM, mod_cgid)" : " (own Apache, prefork, mod_cgi)" : "") << "\n"
               << s.requests << " requests, " << s.clients << " clients, at most " << s.seconds
               << " s; body " << first.body.size() << " bytes\n";
 

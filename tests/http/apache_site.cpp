@@ -215,7 +215,8 @@ void ApacheSite::write_config() const
     c << "ServerRoot \"" << root_ << "\"\n"
       << "ServerName 127.0.0.1\n"
       << "Listen 127.0.0.1:" << port_ << "\n"
-      << "LoadModule mpm_prefork_module " << modules << "/mod_mpm_prefork.so\n"
+      << (options_.cgid ? "LoadModule mpm_event_module " + modules + "/mod_mpm_event.so\n"
+                        : "LoadModule mpm_prefork_module " + modules + "/mod_mpm_prefork.so\n")
       << "LoadModule authz_core_module " << modules << "/mod_authz_core.so\n"
       << "LoadModule alias_module " << modules << "/mod_alias.so\n"
       << (options_.cgid ? "LoadModule cgid_module " + modules + "/mod_cgid.so\n"
@@ -230,10 +231,12 @@ void ApacheSite::write_config() const
       << "DefaultRuntimeDir \"" << root_ << "logs\"\n"
       << "Timeout 30\n"
       << "KeepAlive Off\n"
-      << "StartServers " << options_.servers << "\n"
-      << "MinSpareServers " << options_.servers << "\n"
-      << "MaxSpareServers " << options_.servers * 2 << "\n"
-      << "MaxRequestWorkers " << options_.servers * 4 << "\n"
+      << "StartServers " << (options_.cgid ? 2 : options_.servers) << "\n";
+    if (!options_.cgid)
+        c << "MinSpareServers " << options_.servers << "\n"
+          << "MaxSpareServers " << options_.servers * 2 << "\n"
+          << "MaxRequestWorkers " << options_.servers * 4 << "\n";
+    c
       << "DocumentRoot \"" << root_ << "htdocs\"\n"
       << "<Directory />\n    Require all denied\n</Directory>\n"
       << "ScriptAlias /cgi-bin/ \"" << root_ << "cgi-bin/\"\n"

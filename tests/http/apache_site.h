@@ -21,8 +21,10 @@ public:
     struct Options {
         std::string apache;             // the httpd binary
         std::string program;            // the CGI program to copy into cgi-bin
-        int servers = 5;                // prefork children kept ready
-        bool cgid = false;              // start the program through mod_cgid, not mod_cgi
+        int servers = 5;                // prefork children kept ready (prefork only)
+        // As Debian runs Apache by default: the event MPM, the program
+        // started through mod_cgid; false: prefork and mod_cgi.
+        bool cgid = true;
     };
 
     // Creates the folder, copies the program and writes its .ini.
