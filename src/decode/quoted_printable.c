@@ -58,6 +58,16 @@ static void make_tables(void)
     }
 }
 
+/* Whether the bytes behind a soft line break go on as they would in the
+ * text: a plain byte, or a whole escape (behind a break, an "=" starts an
+ * escape at once, which for two hex digits is the same). Reads at most
+ * three bytes. */
+static int continues_text(const unsigned char *at)
+{
+    return plain_bytes[at[0]]
+        || (at[0] == '=' && hex_values[at[1]] >= 0 && hex_values[at[2]] >= 0);
+}
+
 /* Decodes straight from the reader's buffer what needs no look past it:
  * plain bytes and whole escapes of two hex digits, as far as the block
  * has room. The state machine takes the rest. */
@@ -81,14 +91,14 @@ static void decode_run(reader *source)
     for (;;) {
         while (plain_bytes[*at])
             *to++ = *at++;
-        if (*at != '=' || end_of_run - at < 4)
+        if (*at != '=' || end_of_run - at < 6)
             break;
         if ((high = hex_values[at[1]]) >= 0 && (low = hex_values[at[2]]) >= 0) {
             *to++ = (unsigned char)(high * 16 + low);
             at += 3;
-        } else if (at[1] == '\n' && plain_bytes[at[2]]) {
-            at += 2;            /* a soft line break before a plain byte */
-        } else if (at[1] == '\r' && at[2] == '\n' && plain_bytes[at[3]]) {
+        } else if (at[1] == '\n' && continues_text(at + 2)) {
+            at += 2;            /* a soft line break */
+        } else if (at[1] == '\r' && at[2] == '\n' && continues_text(at + 3)) {
             at += 3;
         } else {
             break;
