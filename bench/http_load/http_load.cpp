@@ -6,7 +6,8 @@
 // Options: --requests=N (4000), --clients=N (8), --seconds=N (60, a cap on
 // the whole run), --bytes=N (size of order.dbf in the own site, 4096),
 // --prefork (the own site runs Apache with prefork and mod_cgi, not with
-// the event MPM and mod_cgid, as Debian does by default).
+// the event MPM and mod_cgid, as Debian does by default), --nginx or
+// --lighttpd with --launcher=PATH (the own site runs that server instead).
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -36,6 +37,8 @@ struct Settings {
     int seconds = 60;
     long bytes = 4096;
     bool cgid = true;
+    http::Server server = http::Server::apache;
+    std::string launcher;
 };
 
 struct Target {
@@ -47,7 +50,8 @@ struct Target {
 {
     std::cerr << "http_load: " << problem << "\n"
               << "usage: http_load (--program=PATH | --url=http://127.0.0.1:PORT/PATH?QUERY)\n"
-              << "                 [--requests=N] [--clients=N] [--seconds=N] [--bytes=N] [--prefork]\n";
+              << "                 [--requests=N] [--clients=N] [--seconds=N] [--bytes=N] [--prefork]\n"
+              << "                 [--nginx | --lighttpd] [--launcher=PATH]\n";
     std::exit(2);
 }
 
@@ -83,6 +87,12 @@ Settings parse(int argc, char** argv)
             s.bytes = number(v, 0, 10000000, "file size");
         else if (a == "--prefork")
             s.cgid = false;
+        else if (a == "--nginx")
+            s.server = http::Server::nginx;
+        else if (a == "--lighttpd")
+            s.server = http::Server::lighttpd;
+        else if (a.rfind("--launcher=", 0) == 0)
+            s.launcher = a.substr(11);
         else
             usage("unknown argument " + a);
     }
@@ -170,13 +180,19 @@ int run(const Settings& s)
     std::unique_ptr<http::ApacheSite> site;
     Target target;
     if (!s.program.empty()) {
-        auto apache = http::find_apache();
-        if (!apache) {
-            std::cerr << "http_load: apache2 is not installed\n";
+        auto binary = http::find_server(s.server);
+        if (!binary) {
+            std::cerr << "http_load: " << http::name_of(s.server) << " is not installed\n";
             return 2;
         }
-        site = std::make_unique<http::ApacheSite>(
-            http::ApacheSite::Options{*apache, s.program, s.clients, s.cgid});
+        http::ApacheSite::Options options;
+        options.apache = *binary;
+        options.program = s.program;
+        options.servers = s.clients;
+        options.cgid = s.cgid;
+        options.server = s.server;
+        options.launcher = s.launcher;
+        site = std::make_unique<http::ApacheSite>(options);
         site->write_file("work/order.dbf", sample(s.bytes));
         site->start();
         target = {site->port(), site->url_path() + "?e+order.dbf"};
@@ -193,7 +209,11 @@ int run(const Settings& s)
     }
 
     std::cout << "GET http://127.0.0.1:" << target.port << target.path
-              << (site ? s.cgid ? " (own Apache, event MPM, mod_cgid)" : " (own Apache, prefork, mod_cgi)" : "") << "\n"
+              << (!site ? ""
+                  : s.server == http::Server::nginx ? " (own nginx, fcgiwrap, launcher)"
+                  : s.server == http::Server::lighttpd ? " (own lighttpd, mod_cgi, launcher)"
+                  : s.cgid ? " (own Apache, event MPM, mod_cgid)" : " (own Apache, prefork, mod_cgi)")
+              << "\n"
               << s.requests << " requests, " << s.clients << " clients, at most " << s.seconds
               << " s; body " << first.body.size() << " bytes\n";
 

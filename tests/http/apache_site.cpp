@@ -113,6 +113,26 @@ void check_traversable(const fs::path& path)
 
 }  // namespace
 
+const char* name_of(Server server)
+{
+    switch (server) {
+    case Server::nginx: return "nginx";
+    case Server::lighttpd: return "lighttpd";
+    default: return "apache";
+    }
+}
+
+std::optional<std::string> find_server(Server server)
+{
+    if (server == Server::nginx)
+        return executable("/usr/sbin/nginx") && executable("/usr/sbin/fcgiwrap")
+            ? std::optional<std::string>("/usr/sbin/nginx") : std::nullopt;
+    if (server == Server::lighttpd)
+        return executable("/usr/sbin/lighttpd") ? std::optional<std::string>("/usr/sbin/lighttpd")
+                                                 : std::nullopt;
+    return find_apache();
+}
+
 std::optional<std::string> find_apache()
 {
     if (const char* chosen = std::getenv("APACHE2"); chosen != nullptr && *chosen != '\0')
@@ -144,11 +164,21 @@ ApacheSite::ApacheSite(const Options& options) : options_(options)
         set_mode(root_, 0755);  // mkdtemp makes it 0700
         if (as_root_)
             check_traversable(pattern);
-        for (const char* folder : {"cgi-bin", "htdocs", "logs"})
+        for (const char* folder : {"cgi-bin", "htdocs"})
             make_server_folder(root_ + folder, false);
+        // lighttpd opens its log once it runs as the server's user.
+        make_server_folder(root_ + "logs", options_.server == Server::lighttpd);
         make_server_folder(work_dir(), true);
         fs::copy_file(options_.program, program_path(), fs::copy_options::overwrite_existing);
         set_mode(program_path(), 0755);
+        if (options_.server != Server::apache) {
+            if (options_.launcher.empty())
+                throw std::runtime_error(std::string(name_of(options_.server)) +
+                                         " needs the launcher (--launcher=PATH)");
+            fs::copy_file(options_.launcher, root_ + "cgi-bin/partcodec-launcher",
+                          fs::copy_options::overwrite_existing);
+            set_mode(root_ + "cgi-bin/partcodec-launcher", 0755);
+        }
         write_file("cgi-bin/partcodec.ini", work_dir() + "\n");
     } catch (...) {
         std::error_code ignored;
@@ -210,6 +240,68 @@ std::string ApacheSite::error_log_tail() const
 
 void ApacheSite::write_config() const
 {
+    if (options_.server == Server::nginx)
+        spit(root_ + "httpd.conf", nginx_config());
+    else if (options_.server == Server::lighttpd)
+        spit(root_ + "httpd.conf", lighttpd_config());
+    else
+        spit(root_ + "httpd.conf", apache_config());
+}
+
+// nginx hands the program's URL to fcgiwrap, which starts the launcher.
+std::string ApacheSite::nginx_config() const
+{
+    const std::string logs = root_ + "logs/";
+    std::ostringstream c;
+    if (as_root_)
+        c << "user " << kServerUser << " " << server_group_ << ";\n";
+    c << "worker_processes 2;\n"
+      << "pid " << logs << "httpd.pid;\n"
+      << "error_log " << logs << "error.log warn;\n"
+      << "events { worker_connections 256; }\n"
+      << "http {\n"
+      << "    access_log off;\n"
+      << "    client_body_temp_path " << logs << "body;\n"
+      << "    fastcgi_temp_path " << logs << "fastcgi;\n"
+      << "    proxy_temp_path " << logs << "proxy;\n"
+      << "    uwsgi_temp_path " << logs << "uwsgi;\n"
+      << "    scgi_temp_path " << logs << "scgi;\n"
+      << "    server {\n"
+      << "        listen 127.0.0.1:" << port_ << ";\n"
+      << "        root " << root_ << "htdocs;\n"
+      << "        location = /cgi-bin/partcodec {\n"
+      << "            include /etc/nginx/fastcgi_params;\n"
+      << "            fastcgi_param SCRIPT_FILENAME " << root_ << "cgi-bin/partcodec-launcher;\n"
+      << "            fastcgi_pass unix:" << logs << "fcgi/fcgiwrap.sock;\n"
+      << "        }\n"
+      << "    }\n"
+      << "}\n";
+    return c.str();
+}
+
+// lighttpd's mod_cgi starts the launcher for the program's URL.
+std::string ApacheSite::lighttpd_config() const
+{
+    const std::string logs = root_ + "logs/";
+    std::ostringstream c;
+    c << "server.modules = (\"mod_access\", \"mod_alias\", \"mod_cgi\")\n"
+      << "server.document-root = \"" << root_ << "htdocs\"\n"
+      << "server.bind = \"127.0.0.1\"\n"
+      << "server.port = " << port_ << "\n"
+      << "server.pid-file = \"" << logs << "httpd.pid\"\n"
+      << "server.errorlog = \"" << logs << "error.log\"\n";
+    if (as_root_)
+        c << "server.username = \"" << kServerUser << "\"\n"
+          << "server.groupname = \"" << server_group_ << "\"\n";
+    c << "$HTTP[\"url\"] =~ \"^/cgi-bin/partcodec$\" {\n"
+      << "    alias.url = (\"/cgi-bin/partcodec\" => \"" << root_ << "cgi-bin/partcodec-launcher\")\n"
+      << "    cgi.assign = (\"\" => \"\")\n"
+      << "}\n";
+    return c.str();
+}
+
+std::string ApacheSite::apache_config() const
+{
     const std::string modules = kModules;
     std::ostringstream c;
     c << "ServerRoot \"" << root_ << "\"\n"
@@ -244,7 +336,42 @@ void ApacheSite::write_config() const
       << "    Require all granted\n"
       << "    Options +ExecCGI\n"
       << "</Directory>\n";
-    spit(root_ + "httpd.conf", c.str());
+    return c.str();
+}
+
+// Starts argv[0] in a session of its own with its output in the log; when
+// this process dies first, the child is ended too.
+pid_t ApacheSite::spawn(const std::vector<std::string>& argv, bool as_server_user) const
+{
+    std::vector<char*> args;
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const std::string out = root_ + "logs/apache.out";
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        throw failure("fork");
+    if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            ::_exit(126);
+        ::setsid();
+        int null_fd = ::open("/dev/null", O_RDONLY);
+        int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        if (null_fd < 0 || out_fd < 0)
+            ::_exit(126);
+        ::dup2(null_fd, 0);
+        ::dup2(out_fd, 1);
+        ::dup2(out_fd, 2);
+        if (as_server_user && as_root_
+            && (::setgroups(0, nullptr) != 0 || ::setgid(server_gid_) != 0
+                || ::setuid(server_uid_) != 0))
+            ::_exit(125);
+        ::execv(args[0], args.data());
+        ::_exit(127);
+    }
+    return pid;
 }
 
 bool ApacheSite::launch()
@@ -253,30 +380,24 @@ bool ApacheSite::launch()
     write_config();
     ::unlink((root_ + "logs/httpd.pid").c_str());
 
-    // Everything the child needs is prepared before fork.
     const std::string conf = root_ + "httpd.conf";
-    const std::string out = root_ + "logs/apache.out";
-    const pid_t parent = ::getpid();
-    const pid_t pid = ::fork();
-    if (pid < 0)
-        throw failure("fork");
-    if (pid == 0) {
-        // Should this process die without stopping it, the server goes too.
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (::getppid() != parent)
-            ::_exit(126);
+    ::unlink((root_ + "logs/apache.out").c_str());
+    pid_t pid;
+    if (options_.server == Server::nginx) {
+        // fcgiwrap runs the program as the server's user, like Apache's
+        // children; its socket is then that user's, as nginx's workers are.
+        make_server_folder(root_ + "logs/fcgi", true);
+        const std::string socket = root_ + "logs/fcgi/fcgiwrap.sock";
+        ::unlink(socket.c_str());
+        fcgiwrap_ = spawn({"/usr/sbin/fcgiwrap", "-c", "4", "-s", "unix:" + socket}, true);
+        for (int i = 0; i < 200 && !fs::exists(socket); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        pid = spawn({options_.apache, "-p", root_, "-c", conf, "-g", "daemon off;"}, false);
+    } else if (options_.server == Server::lighttpd) {
+        pid = spawn({options_.apache, "-D", "-f", conf}, false);
+    } else {
         // On shutdown Apache signals its whole process group.
-        ::setsid();
-        int null_fd = ::open("/dev/null", O_RDONLY);
-        int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (null_fd < 0 || out_fd < 0)
-            ::_exit(126);
-        ::dup2(null_fd, 0);
-        ::dup2(out_fd, 1);
-        ::dup2(out_fd, 2);
-        ::execl(options_.apache.c_str(), "apache2", "-f", conf.c_str(), "-DFOREGROUND",
-                static_cast<char*>(nullptr));
-        ::_exit(127);
+        pid = spawn({options_.apache, "-f", conf, "-DFOREGROUND"}, false);
     }
     child_ = pid;
 
@@ -285,9 +406,12 @@ bool ApacheSite::launch()
         int status = 0;
         if (::waitpid(child_, &status, WNOHANG) == child_) {
             child_ = -1;
-            if (error_log_tail().find("Address already in use") != std::string::npos)
+            stop();
+            if (error_log_tail().find("Address already in use") != std::string::npos
+                || error_log_tail().find("address already in use") != std::string::npos)
                 return false;
-            throw std::runtime_error("Apache ended at once:\n" + error_log_tail());
+            throw std::runtime_error(std::string(name_of(options_.server)) + " ended at once:\n"
+                                     + error_log_tail());
         }
         try {
             http::get(port_, "/", std::chrono::seconds(2));
@@ -315,6 +439,13 @@ void ApacheSite::start()
 
 void ApacheSite::stop()
 {
+    if (fcgiwrap_ > 0) {
+        // fcgiwrap's workers share its process group (it leads it).
+        ::kill(-fcgiwrap_, SIGTERM);
+        int status = 0;
+        ::waitpid(fcgiwrap_, &status, 0);
+        fcgiwrap_ = -1;
+    }
     if (child_ <= 0)
         return;
     // The PidFile names the server's main process; in the foreground that is

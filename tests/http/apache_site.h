@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace http {
 
@@ -16,15 +17,27 @@ namespace http {
 // nothing when it is not installed.
 std::optional<std::string> find_apache();
 
+// Which server a site runs. nginx starts the program through fcgiwrap, and
+// it and lighttpd through the launcher, which makes the arguments of the
+// query; both pass a CGI program no arguments of their own.
+enum class Server { apache, nginx, lighttpd };
+const char* name_of(Server server);
+
+// The binary of that server (for nginx: nginx, and fcgiwrap is there too),
+// or nothing when it is not installed.
+std::optional<std::string> find_server(Server server);
+
 class ApacheSite {
 public:
     struct Options {
-        std::string apache;             // the httpd binary
+        std::string apache;             // the server's binary (find_server)
         std::string program;            // the CGI program to copy into cgi-bin
         int servers = 5;                // prefork children kept ready (prefork only)
         // As Debian runs Apache by default: the event MPM, the program
         // started through mod_cgid; false: prefork and mod_cgi.
         bool cgid = true;
+        Server server = Server::apache;
+        std::string launcher;           // copied beside the program for nginx and lighttpd
     };
 
     // Creates the folder, copies the program and writes its .ini.
@@ -59,6 +72,10 @@ public:
 
 private:
     void write_config() const;
+    std::string apache_config() const;
+    std::string nginx_config() const;
+    std::string lighttpd_config() const;
+    pid_t spawn(const std::vector<std::string>& argv, bool as_server_user) const;
     void make_server_folder(const std::string& path, bool writable) const;
     bool launch();  // false when the port was taken
 
@@ -66,6 +83,7 @@ private:
     std::string root_;
     int port_ = 0;
     pid_t child_ = -1;
+    pid_t fcgiwrap_ = -1;
     bool as_root_ = false;
     uid_t server_uid_ = 0;
     gid_t server_gid_ = 0;

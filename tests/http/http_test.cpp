@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <tuple>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -26,6 +28,7 @@ namespace {
 using http::ApacheSite;
 
 std::string g_program;
+std::string g_launcher;
 
 // ---- Expected bytes -------------------------------------------------------
 
@@ -122,6 +125,7 @@ const std::string kOrder = all_bytes();
 const std::string kSubOrder = "order in a subfolder\n";
 const std::string kBlankName = "a name with a blank\n";
 const std::string kPlusName = "a name with a plus sign\n";
+const std::string kAmpersandName = "a name with an ampersand\n";
 // Beside the working directory: no query may serve it.
 const std::string kSecret = "password=not for the web\n";
 
@@ -164,40 +168,54 @@ void plant_files(const ApacheSite& site)
     site.write_file("work/sub/order.dbf", kSubOrder);
     site.write_file("work/my file.txt", kBlankName);
     site.write_file("work/a+b.txt", kPlusName);
+    site.write_file("work/a&b.txt", kAmpersandName);
     site.write_file("work/subdir/VORN_POP0000000A", kMail);
     site.write_file("secret", kSecret);
 }
 
-// ---- The server, once per process ----------------------------------------
+// ---- The servers, once per process ----------------------------------------
 
-struct Server : testing::Environment {
-    std::optional<std::string> apache;
-    std::unique_ptr<ApacheSite> site;
-    std::string error;
+const http::Server kServers[] = {http::Server::apache, http::Server::nginx, http::Server::lighttpd};
+
+struct Servers : testing::Environment {
+    struct Entry {
+        std::optional<std::string> binary;
+        std::unique_ptr<ApacheSite> site;
+        std::string error;
+    };
+    std::map<http::Server, Entry> entries;
 
     void SetUp() override
     {
-        apache = http::find_apache();
-        if (!apache)
-            return;
-        try {
-            if (g_program.empty())
-                throw std::runtime_error("no program given (--program=PATH)");
-            site = std::make_unique<ApacheSite>(ApacheSite::Options{*apache, g_program});
-            plant_files(*site);
-            site->start();
-        } catch (const std::exception& e) {
-            error = e.what();
-            site.reset();
+        for (http::Server kind : kServers) {
+            Entry& e = entries[kind];
+            e.binary = http::find_server(kind);
+            if (!e.binary)
+                continue;
+            try {
+                if (g_program.empty())
+                    throw std::runtime_error("no program given (--program=PATH)");
+                ApacheSite::Options options;
+                options.apache = *e.binary;
+                options.program = g_program;
+                options.server = kind;
+                options.launcher = g_launcher;
+                e.site = std::make_unique<ApacheSite>(options);
+                plant_files(*e.site);
+                e.site->start();
+            } catch (const std::exception& error) {
+                e.error = error.what();
+                e.site.reset();
+            }
         }
     }
 
-    // Runs after the last test, also after failures: stops the server by
-    // the pid in its PidFile and removes the site's folder.
-    void TearDown() override { site.reset(); }
+    // Runs after the last test, also after failures: stops each server by
+    // the pid in its pid file and removes the site's folder.
+    void TearDown() override { entries.clear(); }
 };
 
-Server* g_server = nullptr;
+Servers* g_servers = nullptr;
 
 // ---- The table ------------------------------------------------------------
 
@@ -206,11 +224,17 @@ struct FileCheck {
     std::optional<std::string> bytes;     // nothing: the file must not exist
 };
 
+// Which servers a case applies to, by bit.
+constexpr unsigned kAllServers = 7u;
+constexpr unsigned kThroughLauncher = (1u << static_cast<unsigned>(http::Server::nginx))
+                                    | (1u << static_cast<unsigned>(http::Server::lighttpd));
+
 struct Case {
     std::string name;
     std::string query;  // after the program's URL; {ROOT} is the site's folder, URL-encoded
     std::function<std::string(const ApacheSite&)> body;
     std::vector<FileCheck> files;
+    unsigned servers = kAllServers;
 };
 
 std::ostream& operator<<(std::ostream& os, const Case& c) { return os << c.name; }
@@ -256,6 +280,12 @@ const std::vector<Case>& cases()
          [](const ApacheSite&) { return base64_lines(kBlankName); }, {}},
         {"encoded_plus_stays_in_the_name", "?e+a%2Bb.txt",
          [](const ApacheSite&) { return base64_lines(kPlusName); }, {}},
+        // Apache puts a backslash before "&"; the launcher doesn't.
+        {"name_with_ampersand_through_launcher", "?e+a%26b.txt",
+         [](const ApacheSite&) { return base64_lines(kAmpersandName); }, {}, kThroughLauncher},
+        {"raw_ampersand_through_launcher", "?E+a&b.txt",
+         [](const ApacheSite&) { return mime_header("a&b.txt") + base64_lines(kAmpersandName); }, {},
+         kThroughLauncher},
         {"encoded_blank_in_target", "?e+sub%2Forder.dbf+out%20file.tmp",
          [](const ApacheSite&) { return std::string(); },
          {{"work/out file.tmp", base64_lines(kSubOrder)}}},
@@ -298,21 +328,49 @@ std::string without_blanks_lower(const std::string& text)
     return out;
 }
 
-class Http : public testing::TestWithParam<Case> {
+using Param = std::tuple<http::Server, Case>;
+
+// Each server with the cases that apply to it.
+std::vector<Param> params()
+{
+    std::vector<Param> all;
+    for (http::Server kind : kServers)
+        for (const Case& c : cases())
+            if ((c.servers & (1u << static_cast<unsigned>(kind))) != 0)
+                all.emplace_back(kind, c);
+    return all;
+}
+
+// The site of a server; skips when the server is not installed.
+const ApacheSite* site_of(http::Server kind)
+{
+    const auto& e = g_servers->entries[kind];
+    if (!e.binary)
+        return nullptr;
+    if (!e.site)
+        ADD_FAILURE() << http::name_of(kind) << " did not start: " << e.error;
+    return e.site.get();
+}
+
+class Http : public testing::TestWithParam<Param> {
 protected:
+    const ApacheSite* site_ = nullptr;
+
     void SetUp() override
     {
-        if (!g_server->apache)
-            GTEST_SKIP() << "apache2 is not installed";
-        if (!g_server->site)
-            FAIL() << "the server did not start: " << g_server->error;
+        const http::Server kind = std::get<0>(GetParam());
+        if (!g_servers->entries[kind].binary)
+            GTEST_SKIP() << http::name_of(kind) << " is not installed";
+        site_ = site_of(kind);
+        if (site_ == nullptr)
+            FAIL();
     }
 };
 
 TEST_P(Http, Answers)
 {
-    const Case& c = GetParam();
-    const ApacheSite& site = *g_server->site;
+    const Case& c = std::get<1>(GetParam());
+    const ApacheSite& site = *site_;
     const std::string target = site.url_path() + expand(c.query, site);
 
     http::Response response;
@@ -341,14 +399,21 @@ TEST_P(Http, Answers)
     EXPECT_EQ(kSecret, site.read_file("secret").value_or("(gone)"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Apache, Http, testing::ValuesIn(cases()),
-                         [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Servers, Http, testing::ValuesIn(params()),
+    [](const testing::TestParamInfo<Param>& info) {
+        return std::string(http::name_of(std::get<0>(info.param))) + "_" + std::get<1>(info.param).name;
+    });
 
 // Requests that come together and write one file: each round's file is one
 // request's whole output, as when they come one after the other.
-TEST_F(Http, ConcurrentRequestsWritingOneNameLeaveOneWholeFile)
+TEST(ApacheRequests, ConcurrentRequestsWritingOneNameLeaveOneWholeFile)
 {
-    const ApacheSite& site = *g_server->site;
+    if (!g_servers->entries[http::Server::apache].binary)
+        GTEST_SKIP() << "apache2 is not installed";
+    const ApacheSite* apache = site_of(http::Server::apache);
+    ASSERT_NE(nullptr, apache);
+    const ApacheSite& site = *apache;
     constexpr int kAtOnce = 4;
     std::vector<std::string> outputs;
     for (int n = 0; n < kAtOnce; ++n) {
@@ -389,10 +454,13 @@ int main(int argc, char** argv)
     testing::InitGoogleTest(&argc, argv);
     for (int i = 1; i < argc; ++i) {
         const char prefix[] = "--program=";
+        const char launcher[] = "--launcher=";
         if (std::strncmp(argv[i], prefix, sizeof prefix - 1) == 0)
             g_program = argv[i] + sizeof prefix - 1;
+        else if (std::strncmp(argv[i], launcher, sizeof launcher - 1) == 0)
+            g_launcher = argv[i] + sizeof launcher - 1;
     }
-    g_server = new Server;
-    testing::AddGlobalTestEnvironment(g_server);  // owned by gtest
+    g_servers = new Servers;
+    testing::AddGlobalTestEnvironment(g_servers);  // owned by gtest
     return RUN_ALL_TESTS();
 }

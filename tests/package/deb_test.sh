@@ -61,6 +61,14 @@ grep -qx /etc/partcodec/partcodec.ini "$root/var/lib/dpkg/info/partcodec.conffil
 [ -e "$root/etc/apache2/conf-enabled/partcodec.conf" ] || fail "the Apache snippet is not enabled"
 ls "$root/etc/apache2/mods-enabled/" | grep -q '^cgid\?\.load$' || fail "no CGI module enabled"
 [ -f "$root/usr/share/man/man8/partcodec.8.gz" ] || fail "no manual page"
+[ -x "$root/usr/lib/partcodec/partcodec-launcher" ] || fail "no launcher"
+[ -f "$root/etc/nginx/snippets/partcodec.conf" ] || fail "no nginx snippet"
+[ -f "$root/etc/lighttpd/conf-available/50-partcodec.conf" ] || fail "no lighttpd snippet"
+# The launcher starts the packaged program with the query's arguments.
+printf 'hi' > "$root/var/lib/partcodec/work/q.txt"
+[ "$(in_root env QUERY_STRING=e+q.txt /usr/lib/partcodec/partcodec-launcher | tail -n +3)" = aGk= ] \
+  || fail "the launcher does not start /usr/lib/cgi-bin/partcodec"
+rm "$root/var/lib/partcodec/work/q.txt"
 
 # Apache as the package leaves it, on a free port of 127.0.0.1.
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
