@@ -43,9 +43,11 @@ static int is_plain(unsigned ch)
     return (ch >= ' ' && ch <= '~' && ch != '=') || ch == '\t';
 }
 
-/* The value of each hex digit, -1 for any other byte; and which bytes
- * are plain. */
-static signed char hex_values[256];
+/* The value of each hex digit, NOT_HEX for any other byte; and which
+ * bytes are plain. Unsigned: the 16-bit build took a signed table's -1,
+ * compared as it stood, for a digit. */
+#define NOT_HEX 16
+static unsigned char hex_values[256];
 static unsigned char plain_bytes[256];
 
 static void make_tables(void)
@@ -53,7 +55,7 @@ static void make_tables(void)
     int ch;
 
     for (ch = 0; ch < 256; ch++) {
-        hex_values[ch] = (signed char)hex_value(ch);
+        hex_values[ch] = (unsigned char)(hex_value(ch) < 0 ? NOT_HEX : hex_value(ch));
         plain_bytes[ch] = (unsigned char)is_plain((unsigned)ch);
     }
 }
@@ -65,7 +67,7 @@ static void make_tables(void)
 static int continues_text(const unsigned char *at)
 {
     return plain_bytes[at[0]]
-        || (at[0] == '=' && hex_values[at[1]] >= 0 && hex_values[at[2]] >= 0);
+        || (at[0] == '=' && hex_values[at[1]] != NOT_HEX && hex_values[at[2]] != NOT_HEX);
 }
 
 /* Decodes straight from the reader's buffer what needs no look past it:
@@ -93,7 +95,7 @@ static void decode_run(reader *source)
             *to++ = *at++;
         if (*at != '=' || end_of_run - at < 6)
             break;
-        if ((high = hex_values[at[1]]) >= 0 && (low = hex_values[at[2]]) >= 0) {
+        if ((high = hex_values[at[1]]) != NOT_HEX && (low = hex_values[at[2]]) != NOT_HEX) {
             *to++ = (unsigned char)(high * 16 + low);
             at += 3;
         } else if (at[1] == '\n' && continues_text(at + 2)) {
@@ -117,7 +119,7 @@ void decode_quoted_printable(reader *source)
 {
     int state, ch, first, second;
 
-    if (hex_values[0] == 0)
+    if (hex_values[0] != NOT_HEX)
         make_tables();
     text_used = 0;
     state = TEXT;
