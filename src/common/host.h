@@ -54,6 +54,14 @@
 #define HOST_PAIR_TABLE 1
 #endif
 
+/* The streams the program reads and writes in blocks go unbuffered, so
+ * that each block is one system call rather than two (the library splits
+ * a block that isn't a multiple of its own buffer). The DOS build keeps
+ * its library's buffering. */
+#ifndef host_unbuffered
+#define host_unbuffered(stream) ((void)setvbuf(stream, NULL, _IONBF, 0))
+#endif
+
 /* Opens a file for binary writing, creating it or emptying it, as
  * fopen(path, "wb") does. On Linux and Windows the file is locked before
  * it is emptied and stays locked until it is closed, so that runs which

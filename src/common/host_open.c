@@ -121,6 +121,8 @@ FILE *host_open_write(const char *path)
     stream = stream_on(fd);
     if (stream == NULL)
         return given_up(fd);
+    host_unbuffered(stream);
+    errno = saved_errno;
     return stream;
 }
 

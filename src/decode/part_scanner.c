@@ -141,6 +141,7 @@ void decode_source(const char *path)
     stream = fopen(path, "r");
     if (stream == NULL)
         report_error(2, MSG_CANT_READ, path);
+    host_unbuffered(stream);
     source = &mail;
     reader_start(source, stream, mail_buffer, HOST_READ_SIZE);
     cycles = 0;
