@@ -16,6 +16,13 @@
 #define HOST_HAS_INODES 0
 #define HOST_DEVICE_NAMES 1      /* CON, PRN, ... open devices */
 #define HOST_NORMAL_STATUS 1
+/* Its C runtime's text-mode reads cost a call each: larger blocks. */
+#ifndef HOST_READ_SIZE
+#define HOST_READ_SIZE 262144U
+#endif
+#ifndef HOST_WRITE_SIZE
+#define HOST_WRITE_SIZE 196608U
+#endif
 #else
 #include <limits.h>
 #define HOST_PATH_MAX PATH_MAX
