@@ -388,7 +388,7 @@ TEST(Waiting, RunWaitsWhileTheFileIsLockedThenWritesItWhole)
 TEST(Waiting, SecondWriterWaitsForTheFirstToCloseTheFile)
 {
     Site site;
-    const std::string first = random_bytes(600000, 400);
+    const std::string first = random_bytes(2000000, 400);
     const std::string second = random_bytes(200000, 401);
     site.put("p1/same.bin", first);
     site.put("p2/same.bin", second);
