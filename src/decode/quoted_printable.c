@@ -91,17 +91,19 @@ static void decode_run(reader *source)
     kept = *end_of_run;
     *end_of_run = 0;
     for (;;) {
-        while (plain_bytes[*at])
+        if (*at == '=' && end_of_run - at >= 6) {
+            if ((high = hex_values[at[1]]) != NOT_HEX && (low = hex_values[at[2]]) != NOT_HEX) {
+                *to++ = (unsigned char)(high * 16 + low);
+                at += 3;
+            } else if (at[1] == '\n' && continues_text(at + 2)) {
+                at += 2;            /* a soft line break */
+            } else if (at[1] == '\r' && at[2] == '\n' && continues_text(at + 3)) {
+                at += 3;
+            } else {
+                break;
+            }
+        } else if (plain_bytes[*at]) {
             *to++ = *at++;
-        if (*at != '=' || end_of_run - at < 6)
-            break;
-        if ((high = hex_values[at[1]]) != NOT_HEX && (low = hex_values[at[2]]) != NOT_HEX) {
-            *to++ = (unsigned char)(high * 16 + low);
-            at += 3;
-        } else if (at[1] == '\n' && continues_text(at + 2)) {
-            at += 2;            /* a soft line break */
-        } else if (at[1] == '\r' && at[2] == '\n' && continues_text(at + 3)) {
-            at += 3;
         } else {
             break;
         }
