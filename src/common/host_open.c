@@ -117,7 +117,6 @@ FILE *host_open_write(const char *path)
         if (empty_file(fd) != 0)
             return given_up(fd);
     }
-    errno = saved_errno;
     stream = stream_on(fd);
     if (stream == NULL)
         return given_up(fd);

@@ -28,13 +28,18 @@ static int is_line_end(int ch)
 static unsigned char text_block[HOST_WRITE_SIZE];
 static unsigned text_used;
 
-static void put_byte(int ch)
+static void write_when_full(void)
 {
-    text_block[text_used++] = (unsigned char)ch;
     if (text_used == HOST_WRITE_SIZE) {
         host_write(text_block, text_used, output);
         text_used = 0;
     }
+}
+
+static void put_byte(int ch)
+{
+    text_block[text_used++] = (unsigned char)ch;
+    write_when_full();
 }
 
 /* Bytes that stand for themselves in the text: printable but "=", TAB. */
@@ -111,10 +116,7 @@ static void decode_run(reader *source)
     *end_of_run = kept;
     source->next = (unsigned)(at - source->data);
     text_used = (unsigned)(to - text_block);
-    if (text_used == HOST_WRITE_SIZE) {
-        host_write(text_block, text_used, output);
-        text_used = 0;
-    }
+    write_when_full();
 }
 
 void decode_quoted_printable(reader *source)

@@ -92,10 +92,7 @@ static void encode_rest(const unsigned char *in, int count, FILE *out)
     used = 0;
     for (; count > 0; in += 3, count -= 3) {
         quantum = encode_quantum(count < 3 ? count : 3, in);
-        lines[used] = quantum[0];
-        lines[used + 1] = quantum[1];
-        lines[used + 2] = quantum[2];
-        lines[used + 3] = quantum[3];
+        memcpy(lines + used, quantum, 4);
         used += 4;
     }
     /* 55 or 56 bytes fill a line of their own. */
