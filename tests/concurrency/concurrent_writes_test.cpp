@@ -18,7 +18,6 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,27 +36,10 @@ bool under_wine() { return !g_wine_prefix.empty(); }
 constexpr auto kRunLimit = std::chrono::seconds(120);
 constexpr int kRunsAtOnce = 4;
 
-std::string random_bytes(std::size_t size, unsigned seed)
-{
-    std::mt19937 generator(seed);
-    std::string bytes(size, '\0');
-    for (char& ch : bytes)
-        ch = static_cast<char>(generator() & 0xFF);
-    return bytes;
-}
-
 // What a text stream of the program's host writes for these bytes.
 std::string as_text(const std::string& text)
 {
-    if (!under_wine())
-        return text;
-    std::string out;
-    for (char ch : text) {
-        if (ch == '\n')
-            out += '\r';
-        out += ch;
-    }
-    return out;
+    return under_wine() ? e2e::crlf(text) : text;
 }
 
 const std::string kHeader = "Content-Type:text/html;charset=iso-8859-1\r\n\n";
@@ -292,6 +274,32 @@ int whose(const std::string& bytes, const std::vector<std::string>& candidates)
 
 // ---- Rounds of runs at once -------------------------------------------------
 
+using Arguments = std::vector<std::string>;
+
+// Round after round, kRunsAtOnce runs started at once, run n with
+// arguments(n); each must end normally printing `printed`, and the file
+// they all write must then be one of the candidates, whole.
+void expect_rounds(Site& site, const std::function<Arguments(int)>& arguments,
+                   const std::string& printed, const std::string& file,
+                   const std::vector<std::string>& candidates)
+{
+    for (int round = 0; round < rounds(); ++round) {
+        std::vector<pid_t> runs;
+        for (int n = 0; n < kRunsAtOnce; ++n)
+            runs.push_back(site.start(arguments(n)));
+        for (pid_t pid : runs) {
+            const Outcome outcome = site.finish(pid);
+            EXPECT_EQ(site.normal_status(), outcome.status) << "round " << round;
+            EXPECT_EQ(site.normal_out(printed), outcome.out) << "round " << round;
+            EXPECT_EQ("", outcome.err) << "round " << round;
+        }
+        const std::string left = site.bytes_of(file);
+        ASSERT_NE(-1, whose(left, candidates))
+            << "round " << round << ": " << file << " (" << left.size()
+            << " bytes) is none of the runs' whole output";
+    }
+}
+
 // Mails that each carry one attachment named same.bin: made by mode E from
 // payloads p<N>/same.bin (the part header names the file, the decoder keeps
 // its final component).
@@ -300,28 +308,16 @@ TEST(Rounds, MailsCarryingOneAttachmentNameLeaveOneWholeAttachment)
     Site site;
     std::vector<std::string> payloads;
     for (int n = 0; n < kRunsAtOnce; ++n) {
-        payloads.push_back(random_bytes(4 << 20, 100 + n));
+        payloads.push_back(e2e::random_bytes(4 << 20, 100 + n));
         const std::string dir = "p" + std::to_string(n);
         site.put(dir + "/same.bin", payloads.back());
         const Outcome made = site.run({"E", dir + "/same.bin", "mail" + std::to_string(n) + ".eml"});
         ASSERT_EQ(site.normal_status(), made.status) << made.err;
     }
 
-    for (int round = 0; round < rounds(); ++round) {
-        std::vector<pid_t> runs;
-        for (int n = 0; n < kRunsAtOnce; ++n)
-            runs.push_back(site.start({"d", "mail" + std::to_string(n) + ".eml"}));
-        for (pid_t pid : runs) {
-            const Outcome outcome = site.finish(pid);
-            EXPECT_EQ(site.normal_status(), outcome.status) << "round " << round;
-            EXPECT_EQ(site.normal_out("same.bin\n"), outcome.out) << "round " << round;
-            EXPECT_EQ("", outcome.err) << "round " << round;
-        }
-        const std::string left = site.bytes_of("same.bin");
-        ASSERT_NE(-1, whose(left, payloads))
-            << "round " << round << ": same.bin (" << left.size()
-            << " bytes) is none of the attachments";
-    }
+    expect_rounds(
+        site, [](int n) { return Arguments{"d", "mail" + std::to_string(n) + ".eml"}; },
+        "same.bin\n", "same.bin", payloads);
 }
 
 TEST(Rounds, SourcesIntoOneTargetLeaveOneWholeOutput)
@@ -330,28 +326,16 @@ TEST(Rounds, SourcesIntoOneTargetLeaveOneWholeOutput)
     std::vector<std::string> expected;
     for (int n = 0; n < kRunsAtOnce; ++n) {
         const std::string source = "src" + std::to_string(n);
-        site.put(source, random_bytes(3 << 20, 200 + n));
+        site.put(source, e2e::random_bytes(3 << 20, 200 + n));
         // What the run writes when it runs alone.
         const Outcome alone = site.run({"e", source, "ref" + std::to_string(n) + ".txt"});
         ASSERT_EQ(site.normal_status(), alone.status) << alone.err;
         expected.push_back(site.bytes_of("ref" + std::to_string(n) + ".txt"));
     }
 
-    for (int round = 0; round < rounds(); ++round) {
-        std::vector<pid_t> runs;
-        for (int n = 0; n < kRunsAtOnce; ++n)
-            runs.push_back(site.start({"e", "src" + std::to_string(n), "out.txt"}));
-        for (pid_t pid : runs) {
-            const Outcome outcome = site.finish(pid);
-            EXPECT_EQ(site.normal_status(), outcome.status) << "round " << round;
-            EXPECT_EQ(site.normal_out(), outcome.out) << "round " << round;
-            EXPECT_EQ("", outcome.err) << "round " << round;
-        }
-        const std::string left = site.bytes_of("out.txt");
-        ASSERT_NE(-1, whose(left, expected))
-            << "round " << round << ": out.txt (" << left.size()
-            << " bytes) is none of the outputs";
-    }
+    expect_rounds(
+        site, [](int n) { return Arguments{"e", "src" + std::to_string(n), "out.txt"}; },
+        "", "out.txt", expected);
 }
 
 // ---- Waiting for the writer before ----------------------------------------
@@ -359,7 +343,7 @@ TEST(Rounds, SourcesIntoOneTargetLeaveOneWholeOutput)
 TEST(Waiting, RunWaitsWhileTheFileIsLockedThenWritesItWhole)
 {
     Site site;
-    site.put("src", random_bytes(1 << 20, 300));
+    site.put("src", e2e::random_bytes(1 << 20, 300));
     ASSERT_EQ(site.normal_status(), site.run({"e", "src", "ref.txt"}).status);
     site.put("out.txt", "old\n");
 
@@ -388,8 +372,8 @@ TEST(Waiting, RunWaitsWhileTheFileIsLockedThenWritesItWhole)
 TEST(Waiting, SecondWriterWaitsForTheFirstToCloseTheFile)
 {
     Site site;
-    const std::string first = random_bytes(2000000, 400);
-    const std::string second = random_bytes(200000, 401);
+    const std::string first = e2e::random_bytes(2000000, 400);
+    const std::string second = e2e::random_bytes(200000, 401);
     site.put("p1/same.bin", first);
     site.put("p2/same.bin", second);
     ASSERT_EQ(site.normal_status(), site.run({"E", "p1/same.bin", "first.eml"}).status);

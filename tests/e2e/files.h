@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -27,6 +28,29 @@ inline std::string make_temp_dir(const char* stem)
     if (mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("mkdtemp: " + std::string(std::strerror(errno)));
     return pattern;
+}
+
+// The text with each LF as CR LF.
+inline std::string crlf(const std::string& text)
+{
+    std::string result;
+    for (char ch : text) {
+        if (ch == '\n')
+            result += '\r';
+        result += ch;
+    }
+    return result;
+}
+
+// size bytes from a fixed seed.
+inline std::string random_bytes(std::size_t size, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::string bytes(size, '\0');
+    for (char& ch : bytes)
+        ch = static_cast<char>(byte(rng));
+    return bytes;
 }
 
 inline void write_bytes(const std::filesystem::path& path, const std::string& bytes)

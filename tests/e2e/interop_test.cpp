@@ -77,27 +77,6 @@ Outcome run(const std::vector<std::string>& argv_text, const std::string& cwd, c
     return result;
 }
 
-std::string random_bytes(std::size_t size, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::uniform_int_distribution<int> byte(0, 255);
-    std::string bytes(size, '\0');
-    for (char& ch : bytes)
-        ch = static_cast<char>(byte(rng));
-    return bytes;
-}
-
-std::string crlf(const std::string& text)
-{
-    std::string result;
-    for (char ch : text) {
-        if (ch == '\n')
-            result += '\r';
-        result += ch;
-    }
-    return result;
-}
-
 // The regular files directly in dir, by name.
 Files files_in(const std::string& dir)
 {
@@ -184,7 +163,7 @@ TEST_P(FromMpack, DecodesToOriginalBytes)
 {
     const auto [size, with_crlf] = GetParam();
     const std::string name = "sample" + std::to_string(size) + ".bin";
-    const std::string original = random_bytes(size, static_cast<unsigned>(size) + 7);
+    const std::string original = e2e::random_bytes(size, static_cast<unsigned>(size) + 7);
     const std::string source = folder("src");
     e2e::write_bytes(source + "/" + name, original);
 
@@ -194,7 +173,7 @@ TEST_P(FromMpack, DecodesToOriginalBytes)
     std::string message = e2e::read_bytes(source + "/msg.txt");
     ASSERT_NE(message.find("filename=\"" + name + "\""), std::string::npos) << message;
     if (with_crlf)
-        message = crlf(message);
+        message = e2e::crlf(message);
     e2e::write_bytes(work() + "/mail.txt", message);
 
     const Outcome decoded = partcodec({"d", "mail.txt"});
@@ -225,7 +204,7 @@ TEST_P(ToMunpack, UnpacksToOriginalBytes)
 {
     const std::size_t size = GetParam();
     const std::string name = "part" + std::to_string(size) + ".bin";
-    const std::string original = random_bytes(size, static_cast<unsigned>(size) + 11);
+    const std::string original = e2e::random_bytes(size, static_cast<unsigned>(size) + 11);
     e2e::write_bytes(work() + "/" + name, original);
 
     const Outcome encoded = partcodec({"E", name});
@@ -485,7 +464,7 @@ TEST_P(RandomMessage, DecodesToItsAttachments)
     const unsigned seed = GetParam();
     Message m = MessageMaker(seed).make();
     if (seed % 3 == 0)
-        m.text = crlf(m.text);
+        m.text = e2e::crlf(m.text);
     e2e::write_bytes(work() + "/mail.txt", m.text);
 
     const Outcome decoded = partcodec({"d", "mail.txt"});

@@ -224,24 +224,12 @@ TEST(Base64Body, NothingCarriesOverBetweenCalls) {
 
 TEST(Base64Body, ConsecutiveBodiesOnOneStream) {
     for (unsigned size : {HOST_READ_SIZE, 2u, 3u, 5u}) {
-        FILE* source = stream_helpers::stream_of("QUJD\n\nREVG\r\n\r\nR0hJ");
-        FILE* sink = std::tmpfile();
-        ASSERT_NE(source, nullptr) << size;
-        ASSERT_NE(sink, nullptr) << size;
-        std::vector<unsigned char> buffer(size + 1);
-        reader mail;
-        reader_start(&mail, source, buffer.data(), size);
-        FILE* saved = output;
-        output = sink;
-        decode_base64_body(&mail);
-        EXPECT_EQ(stream_helpers::taken(source, mail), 6) << "buffer of " << size;
-        decode_base64_body(&mail);
-        EXPECT_EQ(stream_helpers::taken(source, mail), 13) << "buffer of " << size;
-        decode_base64_body(&mail);
-        output = saved;
-        EXPECT_EQ(stream_helpers::contents_of(sink), "ABCDEFGHI") << "buffer of " << size;
-        std::fclose(sink);
-        std::fclose(source);
+        const stream_helpers::Run runs = stream_helpers::run_through(
+            decode_base64_body, "QUJD\n\nREVG\r\n\r\nR0hJ", size, false, 3);
+        ASSERT_EQ(runs.taken.size(), 3u) << "buffer of " << size;
+        EXPECT_EQ(runs.taken[0], 6) << "buffer of " << size;
+        EXPECT_EQ(runs.taken[1], 13) << "buffer of " << size;
+        EXPECT_EQ(runs.written, "ABCDEFGHI") << "buffer of " << size;
     }
 }
 

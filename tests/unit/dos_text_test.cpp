@@ -39,20 +39,16 @@ struct Read {
 Read read_through(const std::string& raw, unsigned size, bool by_lines)
 {
     Read read;
-    FILE* stream = stream_helpers::stream_of(raw);
-    std::vector<unsigned char> buffer(size + 1);
-    reader source;
-    reader_start(&source, stream, buffer.data(), size);
+    stream_helpers::MailReader source(raw, size);
     if (by_lines) {
         char line[8];
-        while (reader_gets(line, sizeof line, &source) != nullptr)
+        while (reader_gets(line, sizeof line, &source.mail) != nullptr)
             read.lines.push_back(line);
     } else {
-        for (int ch; (ch = reader_getc(&source)) != EOF;)
+        for (int ch; (ch = reader_getc(&source.mail)) != EOF;)
             read.bytes += static_cast<char>(ch);
     }
-    EXPECT_TRUE(reader_ended(&source));
-    std::fclose(stream);
+    EXPECT_TRUE(reader_ended(&source.mail));
     return read;
 }
 

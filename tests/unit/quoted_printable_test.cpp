@@ -158,25 +158,13 @@ TEST(QuotedPrintable, EveryByteAfterSoftBreak) {
 
 TEST(QuotedPrintable, ConsecutiveBodiesOnOneStream) {
     for (unsigned size : {HOST_READ_SIZE, 2u, 3u, 5u}) {
-        FILE* source = stream_helpers::stream_of("a=3D1\r\nb=\r\n2\nc");
-        FILE* sink = std::tmpfile();
-        ASSERT_NE(source, nullptr) << size;
-        ASSERT_NE(sink, nullptr) << size;
-        std::vector<unsigned char> buffer(size + 1);
-        reader mail;
-        reader_start(&mail, source, buffer.data(), size);
-        FILE* saved = output;
-        output = sink;
-        decode_quoted_printable(&mail);
-        EXPECT_EQ(stream_helpers::taken(source, mail), 6) << "buffer of " << size;   // behind the CR
-        decode_quoted_printable(&mail);     // the LF left behind: an empty body
-        EXPECT_EQ(stream_helpers::taken(source, mail), 7) << "buffer of " << size;
-        decode_quoted_printable(&mail);
-        decode_quoted_printable(&mail);
-        output = saved;
-        EXPECT_EQ(stream_helpers::contents_of(sink), "a=1b2c") << "buffer of " << size;
-        std::fclose(sink);
-        std::fclose(source);
+        // The second body is the LF left behind: an empty one.
+        const stream_helpers::Run runs = stream_helpers::run_through(
+            decode_quoted_printable, "a=3D1\r\nb=\r\n2\nc", size, false, 4);
+        ASSERT_EQ(runs.taken.size(), 4u) << "buffer of " << size;
+        EXPECT_EQ(runs.taken[0], 6) << "buffer of " << size;   // behind the CR
+        EXPECT_EQ(runs.taken[1], 7) << "buffer of " << size;
+        EXPECT_EQ(runs.written, "a=1b2c") << "buffer of " << size;
     }
 }
 

@@ -44,6 +44,7 @@ struct Run {
     std::string written;  // bytes put to output
     std::string left;     // bytes still unread in the source
     std::string errors;   // standard error
+    std::vector<long> taken;  // how far the reader had got after each run
 };
 
 using Decoder = void (*)(reader*);
@@ -52,42 +53,57 @@ using Decoder = void (*)(reader*);
 // ones put each line end, pad, CR LF pair and escape on a boundary.
 inline const std::vector<unsigned> kTinyBuffers = {2, 3, 4, 5, 7, 64};
 
-// How far a reader over a stream without line-end translation has got.
-inline long taken(FILE* stream, const reader& source) {
-    return std::ftell(stream) - static_cast<long>(source.end - source.next);
-}
+// A reader over a temporary stream holding input, through a buffer of
+// size bytes (and the one behind them that the decoders use).
+struct MailReader {
+    MailReader(const std::string& input, unsigned size)
+        : stream(stream_of(input)), buffer(size + 1) {
+        if (stream != nullptr) reader_start(&mail, stream, buffer.data(), size);
+        else ADD_FAILURE() << "no temporary file";
+    }
+    ~MailReader() { if (stream != nullptr) std::fclose(stream); }
+    MailReader(const MailReader&) = delete;
+    MailReader& operator=(const MailReader&) = delete;
 
-// The reader's unread bytes, then the stream's.
-inline std::string rest_of(FILE* stream, const reader& source) {
-    return std::string(source.data + source.next, source.data + source.end) + rest_of(stream);
-}
+    // How far the reader has got (the stream translates no line ends).
+    long taken() const {
+        return std::ftell(stream) - static_cast<long>(mail.end - mail.next);
+    }
+    // The reader's unread bytes, then the stream's.
+    std::string rest() {
+        return std::string(mail.data + mail.next, mail.data + mail.end) + rest_of(stream);
+    }
 
-// One run of decoder on input through a buffer of size bytes, with output
-// set to a fresh temporary file; output is left as it was found.
+    FILE* stream;
+    std::vector<unsigned char> buffer;
+    reader mail{};
+};
+
+// The decoder run `times` times on one reader over input, as the scanner
+// runs it on consecutive bodies, through a buffer of size bytes, with
+// output set to a fresh temporary file; output is left as it was found.
 inline Run run_through(Decoder decoder, const std::string& input, unsigned size,
-                       bool capture_stderr) {
+                       bool capture_stderr, int times = 1) {
     Run run;
-    FILE* source = stream_of(input);
+    MailReader source(input, size);
     FILE* sink = std::tmpfile();
-    if (source == nullptr || sink == nullptr) {
+    if (source.stream == nullptr || sink == nullptr) {
         ADD_FAILURE() << "no temporary file";
-        if (source != nullptr) std::fclose(source);
         if (sink != nullptr) std::fclose(sink);
         return run;
     }
-    std::vector<unsigned char> buffer(size + 1);
-    reader mail;
-    reader_start(&mail, source, buffer.data(), size);
     FILE* saved = output;
     output = sink;
     if (capture_stderr) testing::internal::CaptureStderr();
-    decoder(&mail);
+    for (int n = 0; n < times; ++n) {
+        decoder(&source.mail);
+        run.taken.push_back(source.taken());
+    }
     if (capture_stderr) run.errors = testing::internal::GetCapturedStderr();
     output = saved;
     run.written = contents_of(sink);
-    run.left = rest_of(source, mail);
+    run.left = source.rest();
     std::fclose(sink);
-    std::fclose(source);
     return run;
 }
 
