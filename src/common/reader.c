@@ -17,6 +17,10 @@ void reader_start(reader *source, FILE *stream, unsigned char *buffer, unsigned 
     source->error = 0;
     source->ended = 0;
     source->held_cr = 0;
+    source->line_begins = 1;
+    source->block = buffer;
+    source->block_next = 0;
+    source->block_end = 0;
 }
 
 #ifndef host_text_read
@@ -37,6 +41,14 @@ int reader_fill(reader *source)
 {
     int saved_errno;
 
+    if (source->data != source->block) {
+        /* What was left unread is used up: back to the block. */
+        source->data = source->block;
+        source->next = source->block_next;
+        source->end = source->block_end;
+        if (source->next < source->end)
+            return source->data[source->next++];
+    }
     source->next = 0;
     source->end = 0;
     while (source->end == 0 && !source->last) {
@@ -58,7 +70,7 @@ int reader_fill(reader *source)
     return source->data[source->next++];
 }
 
-char *reader_gets(char *line, int size, reader *source)
+int reader_line(char *line, int size, reader *source)
 {
     const unsigned char *from;
     const unsigned char *lf;
@@ -89,6 +101,32 @@ char *reader_gets(char *line, int size, reader *source)
     line[used] = '\0';
     /* A line cut short by a read error is no line. */
     if (used == 0 || (source->ended && source->failed && line[used - 1] != '\n'))
-        return NULL;
-    return line;
+        return 0;
+    return used;
+}
+
+char *reader_gets(char *line, int size, reader *source)
+{
+    return reader_line(line, size, source) > 0 ? line : NULL;
+}
+
+void reader_unread(reader *source, const unsigned char *text, unsigned length)
+{
+    if (length == 0)
+        return;
+    /* Unread bytes wait for their reads as a stream's pushed-back ones do. */
+    source->ended = 0;
+    if (length <= source->next) {
+        /* Still in the buffer, just behind the place. */
+        source->next -= length;
+        return;
+    }
+    if (source->data == source->back || length > READER_BACK_SIZE)
+        return;                 /* never asked for: only bytes just taken */
+    memcpy(source->back, text, length);
+    source->block_next = source->next;
+    source->block_end = source->end;
+    source->data = source->back;
+    source->next = 0;
+    source->end = length;
 }

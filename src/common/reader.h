@@ -6,6 +6,8 @@
 
 #include <stdio.h>
 
+#define READER_BACK_SIZE 512   /* the most that can be left unread: a line */
+
 typedef struct reader {
     FILE *stream;
     unsigned char *data;
@@ -17,6 +19,14 @@ typedef struct reader {
     int error;
     int ended;            /* a read found nothing more */
     int held_cr;          /* a CR kept back for the next read (DOS) */
+    int line_begins;      /* the next byte begins a line (kept by the scanner and decoders) */
+    /* Bytes left unread that the block no longer holds are handed out
+     * from back first; block_next and block_end then keep the block's
+     * place until back is used up. */
+    unsigned char *block;
+    unsigned block_next;
+    unsigned block_end;
+    unsigned char back[READER_BACK_SIZE + 1];
 } reader;
 
 /* Reads stream through buffer, which holds size bytes (at least 2) and
@@ -36,6 +46,18 @@ int reader_fill(reader *source);
 /* As fgets: at most size - 1 bytes, up to and with the first LF; NULL at
  * the end, or when the read of this line failed. */
 char *reader_gets(char *line, int size, reader *source);
+
+/* The same, returning the line's length (it may hold NUL bytes), or 0. */
+int reader_line(char *line, int size, reader *source);
+
+/* Leaves the length bytes at text, the last ones handed out, unread:
+ * the next reads give them again. At most READER_BACK_SIZE bytes. */
+void reader_unread(reader *source, const unsigned char *text, unsigned length);
+
+/* The bytes read from the stream and not yet handed out. */
+#define reader_held(source) \
+    ((source)->end - (source)->next \
+     + ((source)->data == (source)->back ? (source)->block_end - (source)->block_next : 0))
 
 /* Non-zero once a read has found the end (or an error). */
 #define reader_ended(source) ((source)->ended)

@@ -82,6 +82,8 @@ static void make_placed(void)
     }
 }
 
+static const unsigned char boundary_start[] = "--";
+
 void decode_base64_body(reader *source)
 {
     FILE *out;
@@ -90,7 +92,7 @@ void decode_base64_body(reader *source)
     unsigned char group[4];
     unsigned long bits;
     unsigned used;
-    int ch, fill, lf_count, cr_count, count;
+    int ch, fill, lf_count, cr_count, count, line_begins;
 
     if (placed[0][0] == 0)
         make_placed();
@@ -99,6 +101,7 @@ void decode_base64_body(reader *source)
     lf_count = 0;
     cr_count = 0;
     used = 0;
+    line_begins = 1;
     for (;;) {
         if (fill == 0) {
             /* Whole groups of four alphabet characters straight from the
@@ -119,6 +122,7 @@ void decode_base64_body(reader *source)
             if (at != source->data + source->next) {
                 lf_count = 0;
                 cr_count = 0;
+                line_begins = 0;
                 source->next = (unsigned)(at - source->data);
             }
             if (used > HOST_WRITE_SIZE - 3) {
@@ -128,8 +132,20 @@ void decode_base64_body(reader *source)
             }
         }
         ch = reader_getc(source);
+        if (ch == '-' && line_begins) {
+            /* A boundary line ends the body; both dashes stay unread. */
+            ch = reader_getc(source);
+            if (ch == '-') {
+                reader_unread(source, boundary_start, 2);
+                break;
+            }
+            if (ch != EOF)
+                reader_unread(source, source->data + source->next - 1, 1);
+            ch = '-';
+        }
         if (ch == EOF)
             break;
+        line_begins = ch == '\n' || ch == '\r';
         if (ch > ' ') {
             lf_count = 0;
             cr_count = 0;
@@ -153,6 +169,7 @@ void decode_base64_body(reader *source)
         }
     }
     host_write(decoded_block, used, out);
+    source->line_begins = 1;
     if (fill != 0) {
         /* Flushed at once: where standard error is buffered, perror's
          * later lines would come out first. */

@@ -126,6 +126,7 @@ void decode_quoted_printable(reader *source)
     if (hex_values[0] != NOT_HEX)
         make_tables();
     text_used = 0;
+    source->line_begins = 0;
     state = TEXT;
     first = EOF;
     while (state != DONE) {
@@ -137,8 +138,10 @@ void decode_quoted_printable(reader *source)
                 state = EQUALS;
             else if ((ch >= ' ' && ch <= '~') || ch == '\t')
                 put_byte(ch);
-            else
+            else {
                 state = DONE;           /* the end, or a byte that ends the body */
+                source->line_begins = is_line_end(ch);
+            }
             break;
         case EQUALS:
             ch = reader_getc(source);

@@ -132,14 +132,6 @@ std::string disposed(const std::string& disposition, const std::string& body = "
 // What notes.txt of mixed.eml holds; its order.dbf holds kAwkward.
 const std::string kNotes = "Caf\xe9 au lait = 2,50\r\nTea = 1,80\r\n";
 
-// What a.bin of runon.eml receives: QUJD, then the groups of "--b1" and
-// of the next part's two header lines, up to their empty line; the last
-// three characters are left over.
-const std::string kRunOn(
-    "ABC"
-    "\x0a\x89\xed\x4e\xb6\xa7\xb1\xf7\xab\xa1\xd8\xa7\xb1\xee\xb8\x0a\x89\xed\x0e\x2b"
-    "\x29\xa2\xc8\xad\x6a\xdb\x5a\x72\x19\x9e\x8a\x57\xa7\x6a\x67");
-
 // A message whose part may or may not be recognised; content is what
 // a.txt receives, or none when the scan finds nothing to decode.
 struct Recognition {
@@ -315,12 +307,12 @@ void add_decode_cases(std::vector<Case>& cases)
                         .prints(kHeader + "order.dbf\nnotes.txt\n")
                         .leaves("order.dbf", kAwkward)
                         .leaves("notes.txt", kNotes));
-    cases.push_back(Case("decode_base64_body_without_empty_line_swallows_next_part")
+    cases.push_back(Case("decode_base64_body_without_empty_line_ends_at_next_boundary")
                         .file("runon.eml", fixture("runon.eml"))
                         .args({"d", "runon.eml"})
-                        .prints(kHeader + "a.bin\n")
-                        .complains(kIllegal)
-                        .leaves("a.bin", kRunOn));
+                        .prints(kHeader + "a.bin\nb.bin\n")
+                        .leaves("a.bin", "ABC")
+                        .leaves("b.bin", "Hello"));
     cases.push_back(decoding("decode_later_cycle_with_name_on_last_line_makes_empty_file",
                              disposed("attachment; filename=\"a.txt\"") +
                                  "Content-Transfer-Encoding: base64\n"
@@ -353,14 +345,6 @@ void add_decode_cases(std::vector<Case>& cases)
          "Content-Transfer-Encoding: base64\n\nSGVsbG8=\n\n"
          "Content-Type: text/plain\n" + one_part("7bit", "QUJD\n\n"),
          "ABC"},
-        // The second part's own encoding line is the one discarded after its
-        // name: its body starts at the empty line, as quoted-printable.
-        {"disposition_first_twice_takes_encoding_of_part_before",
-         "Content-Disposition: attachment; filename=\"x.txt\"\n"
-         "Content-Transfer-Encoding: quoted-printable\n\nA=3DB\n\n"
-         "Content-Disposition: attachment; filename=\"a.txt\"\n"
-         "Content-Transfer-Encoding: base64\n\nQUJD\n\n",
-         ""},
         // The line after a nameless disposition is searched for a name only.
         {"line_after_nameless_disposition_is_not_examined",
          "Content-Transfer-Encoding: base64\nContent-Disposition: inline\n"
@@ -387,7 +371,7 @@ void add_decode_cases(std::vector<Case>& cases)
         {"disposition_before_encoding",
          "Content-Disposition: attachment; filename=\"a.txt\"\n"
          "Content-Transfer-Encoding: base64\n\nQUJD\n\n",
-         std::nullopt},
+         "ABC"},
         {"blank_at_start_of_disposition_line",
          "Content-Transfer-Encoding: base64\n Content-Disposition: attachment; filename=a.txt\n"
          "\nQUJD\n\n",
@@ -419,6 +403,15 @@ void add_decode_cases(std::vector<Case>& cases)
             c.exits(4).prints(kHeader + kNoHeader);
         cases.push_back(c);
     }
+    // Each part with its disposition first takes its own encoding.
+    cases.push_back(decoding("decode_header_disposition_first_twice_takes_each_own_encoding",
+                             "Content-Disposition: attachment; filename=\"x.txt\"\n"
+                             "Content-Transfer-Encoding: quoted-printable\n\nA=3DB\n\n"
+                             "Content-Disposition: attachment; filename=\"a.txt\"\n"
+                             "Content-Transfer-Encoding: base64\n\nQUJD\n\n")
+                        .prints(kHeader + "x.txt\na.txt\n")
+                        .leaves("x.txt", "A=B")
+                        .leaves("a.txt", "ABC"));
     cases.push_back(Case("decode_plain_message_has_no_header")
                         .file("plain.eml", fixture("plain.eml"))
                         .args({"d", "plain.eml"})
@@ -571,30 +564,27 @@ void add_decode_cases(std::vector<Case>& cases)
                         .exits(5)
                         .prints(kHeader + "Can't open file for write [MAIL.TXT]\n"));
 
-    // ---- Exactly one line after the name is discarded ---------------------
+    // ---- From the name to the body ---------------------------------------------
     const std::string named = "Content-Disposition: attachment; filename=\"a.txt\"\n";
     cases.push_back(decoding("decode_one_extra_header_line_before_base64_body",
                              "Content-Transfer-Encoding: base64\n" + named +
                                  "Content-Description: the order\n\nQUJD\n\n")
                         .prints(kHeader + "a.txt\n")
                         .leaves("a.txt", "ABC"));
-    // "Content-ID:<x>" is taken as data: "Cont" decodes, "ent-" and "ID:<"
-    // are invalid groups, "x>" is left over.
-    cases.push_back(decoding("decode_two_extra_header_lines_become_base64_data",
+    cases.push_back(decoding("decode_further_header_lines_before_base64_body_are_passed_over",
                              "Content-Transfer-Encoding: base64\n" + named +
                                  "Content-Description: the order\nContent-ID: <x>\n\nQUJD\n\n")
                         .prints(kHeader + "a.txt\n")
-                        .complains(kIllegal)
-                        .leaves("a.txt", "\x0a\x89\xed"));
-    cases.push_back(decoding("decode_one_extra_header_line_empties_quoted_printable_body",
+                        .leaves("a.txt", "ABC"));
+    cases.push_back(decoding("decode_header_line_before_quoted_printable_body_is_passed_over",
                              "Content-Transfer-Encoding: quoted-printable\n" + named +
                                  "Content-Description: the notes\n\nA=3DB\n")
                         .prints(kHeader + "a.txt\n")
-                        .leaves("a.txt", ""));
-    cases.push_back(decoding("decode_first_body_line_is_discarded_without_empty_line",
+                        .leaves("a.txt", "A=B"));
+    cases.push_back(decoding("decode_body_without_empty_line_begins_at_its_first_line",
                              "Content-Transfer-Encoding: base64\n" + named + "QUJD\nSGVsbG8=\n\n")
                         .prints(kHeader + "a.txt\n")
-                        .leaves("a.txt", "Hello"));
+                        .leaves("a.txt", "ABCHello"));
 
     // ---- Base64 bodies ---------------------------------------------------
     const std::vector<Body> base64 = {

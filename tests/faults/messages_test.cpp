@@ -134,11 +134,11 @@ INSTANTIATE_TEST_SUITE_P(Rows, LongLine, testing::ValuesIn(std::vector<Row>{
     {"field_after_510_characters_stays_inside_a_piece",
      std::string(510, 'x') + kBase64Field + kDisposition + "QUJD\n\n",
      4, kNoHeader + "\n", "", {}},
-    // 511 characters and the LF: the LF is the line discarded after the
-    // name, so the empty line begins the body and ends it at once.
+    // 511 characters and the LF: the LF is the rest of the line, passed
+    // over, and the empty line after it begins the body.
     {"disposition_of_511_characters_leaves_its_line_end",
      kQuotedField + disposition_of_length(511) + "\nabc\n",
-     1, "a.bin\n", "", {{"a.bin", ""}}},
+     1, "a.bin\n", "", {{"a.bin", "abc"}}},
     {"disposition_of_510_characters_fits",
      kQuotedField + disposition_of_length(510) + "\nabc\n",
      1, "a.bin\n", "", {{"a.bin", "abc"}}},

@@ -213,7 +213,7 @@ DecoderRun run_decoder(void (*decoder)(reader*), const std::string& input, unsig
     output = saved;
 
     DecoderRun run;
-    const long position = std::ftell(source) - static_cast<long>(mail.end - mail.next);
+    const long position = std::ftell(source) - static_cast<long>(reader_held(&mail));
     run.consumed = position < 0 ? 0 : static_cast<std::size_t>(position);
     std::fclose(source);
     std::fclose(sink);

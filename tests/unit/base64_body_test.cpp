@@ -197,10 +197,18 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"two_left", "QUJDQU\n\n", "ABC", "", true},
         BodyCase{"three_left", "QUJ\n\n", "", "", true},
         BodyCase{"three_left_at_end", "QUJ", "", "", true},
-        // No empty line: the next part's header is read as data.
-        BodyCase{"runs_into_next_header", "QUJD\n--ab\ncdef\n\nrest", "ABC\x71\xd7\x9f",
-                 "rest", false},
-        BodyCase{"runs_to_end", "QUJD\n--b--\n", "ABC", "", true}),
+        // A boundary line ends the body, its dashes left unread.
+        BodyCase{"boundary_after_lf", "QUJD\n--ab\ncdef\n\nrest", "ABC", "--ab\ncdef\n\nrest",
+                 false},
+        BodyCase{"boundary_after_crlf", "QUJD\r\nREVG\r\n--b--\r\n", "ABCDEF", "--b--\r\n", false},
+        BodyCase{"boundary_after_cr", "QUJD\r--b", "ABC", "--b", false},
+        BodyCase{"boundary_first", "--b\nQUJD\n\n", "", "--b\nQUJD\n\n", false},
+        BodyCase{"boundary_after_leftover", "QUJDR\n--b", "ABC", "--b", true},
+        BodyCase{"boundary_after_empty_line_at_start", "\n--b", "", "--b", false},
+        BodyCase{"single_dash_is_data", "QUJD\n-QUJ\n\nx", "ABC", "x", false},
+        BodyCase{"single_dash_then_end", "QUJD\n-", "ABC", "", true},
+        BodyCase{"dashes_inside_a_line_are_data", "QU--JD\n\nx", "", "x", true},
+        BodyCase{"dashes_after_a_blank_are_data", "QUJD\n --\n\nx", "ABC", "x", true}),
     [](const testing::TestParamInfo<BodyCase>& info) { return std::string(info.param.title); });
 
 TEST(Base64Body, NothingCarriesOverBetweenCalls) {

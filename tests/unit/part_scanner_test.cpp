@@ -347,29 +347,25 @@ const std::vector<ScanCase>& scan_cases() {
              "QUJD\n",
          "first.bin\n", {{"first.bin", "ABC"}}, ""},
         {"other_value_keeps_recorded_encoding",
-         "--b\n"
          "Content-Transfer-Encoding: base64\n"
          "\n"
          "Zm9v\n"
-         "--b\n"
          "Content-Transfer-Encoding: 7bit\n"
          "Content-Disposition: attachment; filename=seven.txt\n"
          "\n"
          "QUJD\n"
          "\n",
          "seven.txt\n", {{"seven.txt", "ABC"}}, ""},
-        {"encoding_of_a_part_passed_over_stays_recorded",
+        {"encoding_of_a_part_passed_over_stays_recorded_up_to_a_boundary",
          "Content-Transfer-Encoding: quoted-printable\n"
          "\n"
          "hello\n"
-         "--b\n"
          "Content-Disposition: attachment; filename=plain.txt\n"
          "\n"
          "qp=3Dyes\n",
          "plain.txt\n", {{"plain.txt", "qp=yes"}}, ""},
         {"disposition_before_encoding",
-         // a.txt is passed over; its encoding serves b.bin, whose own
-         // encoding line is the one discarded behind the name.
+         // Each name waits for the encoding line of its own part.
          "--b\n"
          "Content-Disposition: attachment; filename=a.txt\n"
          "Content-Transfer-Encoding: quoted-printable\n"
@@ -382,12 +378,24 @@ const std::vector<ScanCase>& scan_cases() {
          "QUJD\n"
          "\n"
          "--b--\n",
-         "b.bin\n", {{"b.bin", ""}}, ""},
-        {"disposition_before_encoding_after_a_recorded_one",
+         "a.txt\nb.bin\n", {{"a.txt", "a=1"}, {"b.bin", "ABC"}}, ""},
+        {"disposition_before_encoding_after_a_boundary",
          "Content-Transfer-Encoding: base64\n"
          "\n"
          "QUJD\n"
          "--b\n"
+         "Content-Disposition: attachment; filename=late.bin\n"
+         "Content-Transfer-Encoding: quoted-printable\n"
+         "\n"
+         "REVG\n"
+         "\n",
+         "late.bin\n", {{"late.bin", "REVG"}}, ""},
+        {"disposition_after_an_encoding_of_the_same_part_takes_it",
+         // No boundary between: the base64 recorded before serves the
+         // name at once, and the encoding line after it is passed over.
+         "Content-Transfer-Encoding: base64\n"
+         "\n"
+         "QUJD\n"
          "Content-Disposition: attachment; filename=late.bin\n"
          "Content-Transfer-Encoding: quoted-printable\n"
          "\n"
@@ -502,15 +510,17 @@ const std::vector<ScanCase>& scan_cases() {
          "QUJD\n"
          "\n",
          "desc.bin\n", {{"desc.bin", "ABC"}}, ""},
-        {"two_extra_header_lines_become_body",
+        {"further_header_lines_are_passed_over",
          "Content-Transfer-Encoding: base64\n"
          "Content-Disposition: attachment; filename=desc.bin\n"
          "Content-Description: a description\n"
          "X-Note: hi\n"
+         "\tfolded: on\n"
+         " and on\n"
          "\n"
          "QUJD\n"
          "\n",
-         "desc.bin\n", {{"desc.bin", ""}}, kIllegal},
+         "desc.bin\n", {{"desc.bin", "ABC"}}, ""},
         {"rest_of_quoted_printable_body_is_header",
          "Content-Transfer-Encoding: quoted-printable\n"
          "Content-Disposition: attachment; filename=q.txt\n"
@@ -544,6 +554,138 @@ const std::vector<ScanCase>& scan_cases() {
              "\n"
              "REVG\n",
          "first.bin\nn511.bin\n", {{"first.bin", "ABC"}, {"n511.bin", "DEF"}}, ""},
+
+        // Boundary lines: each starts a part with nothing recorded.
+        {"boundary_clears_the_recorded_encoding",
+         kFirst +
+             "--b\n"
+             "Content-Transfer-Encoding: base64\n"
+             "\n"
+             "Zm9v\n"
+             "\n"
+             "--b\n"
+             "Content-Type: text/plain\n"
+             "Content-Disposition: attachment; filename=plain.txt\n"
+             "\n"
+             "hello\n",
+         "first.bin\n", {{"first.bin", "ABC"}}, ""},
+        {"boundary_drops_a_waiting_name",
+         kFirst +
+             "Content-Disposition: attachment; filename=waiting.bin\n"
+             "--b\n"
+             "Content-Transfer-Encoding: base64\n"
+             "\n"
+             "QUJD\n"
+             "\n",
+         "first.bin\n", {{"first.bin", "ABC"}}, ""},
+        {"later_piece_and_folded_dashes_are_no_boundary",
+         kFirst +
+             "Content-Transfer-Encoding: base64\n" + std::string(511, 'x') + "--b\n"
+             " --b\n"
+             "Content-Disposition: attachment; filename=kept.bin\n"
+             "\n"
+             "QUJD\n"
+             "\n",
+         "first.bin\nkept.bin\n", {{"first.bin", "ABC"}, {"kept.bin", "ABC"}}, ""},
+
+        // A disposition line before any encoding: its name waits.
+        {"waiting_name_on_the_line_after_keeps_its_case",
+         "Content-Disposition: attachment;\n"
+         "\tfilename=Scan.PDF\n"
+         "Content-Type: application/pdf;\n"
+         "\tname=\"Scan.PDF\"\n"
+         "Content-Transfer-Encoding: base64\n"
+         "\n"
+         "QUJD\n",
+         "Scan.PDF\n", {{"Scan.PDF", "ABC"}}, ""},
+        {"nameless_disposition_before_encoding_leaves_next_line_examined",
+         "Content-Disposition: inline\n"
+         "Content-Transfer-Encoding: base64\n"
+         "Content-Disposition: attachment; filename=n.bin\n"
+         "\n"
+         "QUJD\n",
+         "n.bin\n", {{"n.bin", "ABC"}}, ""},
+        {"later_disposition_replaces_a_waiting_name",
+         "Content-Disposition: attachment; filename=old.bin\n"
+         "Content-Disposition: attachment;\n"
+         " filename=New.bin\n"
+         "Content-Transfer-Encoding: base64\n"
+         "\n"
+         "QUJD\n",
+         "New.bin\n", {{"New.bin", "ABC"}}, ""},
+        {"waiting_name_stays_through_other_values",
+         "Content-Disposition: attachment; filename=w.txt\n"
+         "Content-Transfer-Encoding: 7bit\n"
+         "Content-Transfer-Encoding: quoted-printable\n"
+         "\n"
+         "=41=42\n",
+         "w.txt\n", {{"w.txt", "AB"}}, ""},
+        {"empty_line_drops_a_waiting_name",
+         "Content-Disposition: attachment; filename=dropped.bin\n"
+         "\n"
+         "Content-Transfer-Encoding: base64\n"
+         "Content-Disposition: attachment; filename=taken.bin\n"
+         "\n"
+         "QUJD\n",
+         "taken.bin\n", {{"taken.bin", "ABC"}}, ""},
+
+        // From the name and encoding to the body.
+        {"body_begins_at_a_line_that_is_no_header",
+         "Content-Transfer-Encoding: base64\n"
+         "Content-Disposition: attachment; filename=a.bin\n"
+         "QUJD\n"
+         "SGVsbG8=\n"
+         "\n",
+         "a.bin\n", {{"a.bin", "ABCHello"}}, ""},
+        {"body_at_the_last_line_without_line_end",
+         "Content-Transfer-Encoding: base64\n"
+         "Content-Disposition: attachment; filename=a.bin\n"
+         "X-Attachment-Id: f_1\n"
+         "QUJD",
+         "a.bin\n", {{"a.bin", "ABC"}}, ""},
+        {"rest_of_a_long_disposition_line_is_passed_over",
+         "Content-Transfer-Encoding: quoted-printable\n"
+         "Content-Disposition: attachment; filename=long.txt;" + std::string(1100, ' ') + "x=1\n"
+         "\n"
+         "=41\n",
+         "long.txt\n", {{"long.txt", "A"}}, ""},
+        {"boundary_right_after_the_header_gives_an_empty_file",
+         "Content-Transfer-Encoding: quoted-printable\n"
+         "Content-Disposition: attachment; filename=e.txt\n"
+         "--b\n"
+         "Content-Transfer-Encoding: base64\n"
+         "Content-Disposition: attachment; filename=f.bin\n"
+         "X-Attachment-Id: f_2\n"
+         "--b--",
+         "e.txt\nf.bin\n", {{"e.txt", ""}, {"f.bin", ""}}, ""},
+        {"later_name_then_header_lines_to_the_end",
+         kFirst +
+             "Content-Transfer-Encoding: base64\n"
+             "Content-Disposition: attachment; filename=last.bin\n"
+             "Content-ID: <x>\n",
+         "first.bin\nlast.bin\n", {{"first.bin", "ABC"}, {"last.bin", ""}}, ""},
+
+        // Base64 bodies end at the next boundary line too.
+        {"bodies_end_at_the_boundary",
+         "--b\n"
+         "Content-Type: application/octet-stream; name=\"one.bin\"\n"
+         "Content-Disposition: attachment; filename=\"one.bin\"\n"
+         "Content-Transfer-Encoding: base64\n"
+         "X-Attachment-Id: f_1\n"
+         "\n"
+         "QUJD\n"
+         "--b\n"
+         "Content-Disposition: attachment; filename=\"empty.bin\"\n"
+         "Content-Transfer-Encoding: base64\n"
+         "\n"
+         "--b\n"
+         "Content-Disposition: attachment; filename=\"odd.bin\"\n"
+         "Content-Transfer-Encoding: base64\n"
+         "\n"
+         "QUJDR\n"
+         "--b--\n",
+         "one.bin\nempty.bin\nodd.bin\n",
+         {{"one.bin", "ABC"}, {"empty.bin", ""}, {"odd.bin", "ABC"}}, kIllegal},
     };
     return cases;
 }
@@ -574,7 +716,8 @@ TEST_F(DecodeSource, ExistingAttachmentFileIsEmptiedFirst) {
     EXPECT_EQ(read_file(dir_ + "first.bin"), "ABC");
 }
 
-TEST_F(DecodeSource, BodyWithoutEmptyLineSwallowsTheNextPart) {
+
+TEST_F(DecodeSource, Base64BodyEndsAtTheNextBoundary) {
     std::string printed = decode_message(
         "Content-Transfer-Encoding: base64\n"
         "Content-Disposition: attachment; filename=run.bin\n"
@@ -586,14 +729,10 @@ TEST_F(DecodeSource, BodyWithoutEmptyLineSwallowsTheNextPart) {
         "\n"
         "REVG\n"
         "\n");
-    EXPECT_EQ(printed, "run.bin\n");
-    auto found = files();
-    ASSERT_EQ(found.count("run.bin"), 1u);
-    EXPECT_EQ(found.count("next.bin"), 0u);
-    // The header's characters were taken as data behind the real body.
-    EXPECT_EQ(found["run.bin"].substr(0, 3), "ABC");
-    EXPECT_GT(found["run.bin"].size(), 3u);
-    EXPECT_EQ(errors_, kIllegal);   // 85 characters of header
+    EXPECT_EQ(printed, "run.bin\nnext.bin\n");
+    std::map<std::string, std::string> expected = {{"run.bin", "ABC"}, {"next.bin", "DEF"}};
+    EXPECT_EQ(files(), expected);
+    EXPECT_EQ(errors_, "");
 }
 
 TEST_F(DecodeSource, TargetReceivesOnlyTheFirstAttachment) {
@@ -642,8 +781,20 @@ TEST_F(DecodeSourceDeathTest, NoHeaderFound) {
         {"empty", ""},
         {"plain mail", "From: a@example.org\nSubject: hi\n\nhello\n"},
         {"no disposition", "Content-Transfer-Encoding: base64\n\nQUJD\n\n"},
-        {"disposition first", "Content-Disposition: attachment; filename=a.bin\n"
-                              "Content-Transfer-Encoding: base64\n\nQUJD\n\n"},
+        {"disposition first, encoding after the empty line",
+         "Content-Disposition: attachment; filename=a.bin\n"
+         "\nContent-Transfer-Encoding: base64\n\nQUJD\n\n"},
+        {"disposition first, encoding after a boundary",
+         "Content-Disposition: attachment; filename=a.bin\n"
+         "--b\nContent-Transfer-Encoding: base64\n\nQUJD\n\n"},
+        {"disposition first, no encoding", "Content-Disposition: attachment; filename=a.bin\n"},
+        {"boundary between encoding and disposition",
+         "Content-Transfer-Encoding: base64\n--b\n"
+         "Content-Disposition: attachment; filename=a.bin\n\nQUJD\n\n"},
+        {"header lines, then the end",
+         "Content-Transfer-Encoding: base64\n"
+         "Content-Disposition: attachment; filename=a.bin\n"
+         "X-Attachment-Id: f_1\n\tfolded\n"},
         {"no name", "Content-Transfer-Encoding: base64\n"
                     "Content-Disposition: attachment\n\nQUJD\n\n"},
         {"nameless disposition last", "Content-Transfer-Encoding: base64\n"

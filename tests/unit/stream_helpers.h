@@ -67,11 +67,14 @@ struct MailReader {
 
     // How far the reader has got (the stream translates no line ends).
     long taken() const {
-        return std::ftell(stream) - static_cast<long>(mail.end - mail.next);
+        return std::ftell(stream) - static_cast<long>(reader_held(&mail));
     }
-    // The reader's unread bytes, then the stream's.
+    // The reader's unread bytes (those left unread first), then the stream's.
     std::string rest() {
-        return std::string(mail.data + mail.next, mail.data + mail.end) + rest_of(stream);
+        std::string held(mail.data + mail.next, mail.data + mail.end);
+        if (mail.data == mail.back)
+            held.append(mail.block + mail.block_next, mail.block + mail.block_end);
+        return held + rest_of(stream);
     }
 
     FILE* stream;
