@@ -115,6 +115,9 @@ struct Case {
 // The table, built once.
 const std::vector<Case>& all_cases();
 
+// Its rows of mail laid out as common senders write it (senders.cpp).
+void add_sender_cases(std::vector<Case>& cases);
+
 // Replaces every {X} placeholder whose letter is in values; other text,
 // braces included, stays as it is.
 std::string expand(const std::string& text, const std::map<char, std::string>& values);

@@ -1218,6 +1218,7 @@ std::vector<Case> build()
                        ".]: File name too long\n"),
     };
     add_decode_cases(cases);
+    add_sender_cases(cases);
     add_host_cases(cases);
     return cases;
 }

@@ -180,11 +180,7 @@ TEST_P(FromMpack, DecodesToOriginalBytes)
     ASSERT_FALSE(decoded.timed_out);
     EXPECT_EQ(decoded.status, 1);
     EXPECT_EQ(decoded.out, kHeader + name + "\n");
-    // An empty file leaves an empty body line, so the decoder runs on into
-    // mpack's closing boundary and finds a character left over.
-    if (size > 0) {
-        EXPECT_EQ(decoded.err, "");
-    }
+    EXPECT_EQ(decoded.err, "");
     expect_files({{"mail.txt", message}, {name, original}}, files_in(work()));
 }
 
@@ -193,6 +189,100 @@ INSTANTIATE_TEST_SUITE_P(Sizes, FromMpack,
                                           testing::Bool()),
                          [](const testing::TestParamInfo<MpackParam>& info) {
                              return std::to_string(std::get<0>(info.param)) + "_bytes" +
+                                    (std::get<1>(info.param) ? "_crlf" : "_lf");
+                         });
+
+// ---- Python's email package writes, mode d reads ---------------------------------
+
+// Writes a message carrying the files named after its first two arguments,
+// built the newer way (EmailMessage.add_attachment) or the older one
+// (MIMEBase and encoders.encode_base64). Text files go as text, which
+// add_attachment sends quoted-printable when that is shorter.
+const char kPythonMaker[] = R"(
+import sys
+from email import encoders
+from email.message import EmailMessage
+from email.mime.base import MIMEBase
+from email.mime.multipart import MIMEMultipart
+from email.mime.text import MIMEText
+way, out, names = sys.argv[1], sys.argv[2], sys.argv[3:]
+if way == "add_attachment":
+    m = EmailMessage()
+    m.set_content("Hello, the files are attached.\n")
+    for name in names:
+        data = open(name, "rb").read()
+        if name.endswith(".txt"):
+            m.add_attachment(data.decode("utf-8"), filename=name)
+        else:
+            m.add_attachment(data, maintype="application", subtype="octet-stream", filename=name)
+else:
+    m = MIMEMultipart()
+    m.attach(MIMEText("Hello, the files are attached."))
+    for name in names:
+        part = MIMEBase("application", "octet-stream")
+        part.set_payload(open(name, "rb").read())
+        encoders.encode_base64(part)
+        part.add_header("Content-Disposition", "attachment", filename=name)
+        m.attach(part)
+m["From"] = "alice@example.com"
+m["To"] = "orders@example.org"
+m["Subject"] = "Files"
+open(out, "wb").write(m.as_bytes())
+)";
+
+using PythonParam = std::tuple<std::string, bool>;   // way, CR LF line ends
+
+class FromPython : public Folder, public testing::WithParamInterface<PythonParam> {};
+
+TEST_P(FromPython, DecodesToOriginalBytes)
+{
+    const auto [way, with_crlf] = GetParam();
+    std::vector<std::pair<std::string, std::string>> originals;
+    unsigned seed = 21;
+    for (std::size_t size : {0, 1, 2, 3, 57, 100000})
+        originals.push_back({"f" + std::to_string(size) + ".bin", e2e::random_bytes(size, seed++)});
+    // One line of text, no line end: quoted-printable bodies end at a hard one.
+    if (way == "add_attachment")
+        originals.push_back({"notes.txt", "Caf\xc3\xa9 au lait = 2,50; th\xc3\xa9 = 1,80; and a "
+                                          "line long enough for soft line breaks \xe2\x82\xac"});
+    const std::string source = folder("src");
+    std::vector<std::string> argv{"python3", "-c", kPythonMaker, way, "msg.txt"};
+    for (const auto& [name, bytes] : originals) {
+        e2e::write_bytes(source + "/" + name, bytes);
+        argv.push_back(name);
+    }
+    const Outcome made = run(argv, source, io());
+    ASSERT_FALSE(made.timed_out);
+    ASSERT_EQ(made.status, 0) << made.err;
+    std::string message = e2e::read_bytes(source + "/msg.txt");
+    if (way == "add_attachment") {
+        ASSERT_NE(message.find("Content-Transfer-Encoding: quoted-printable\n"
+                               "Content-Disposition: attachment; filename=\"notes.txt\""),
+                  std::string::npos) << message.substr(0, 2000);
+    }
+    if (with_crlf)
+        message = e2e::crlf(message);
+    e2e::write_bytes(work() + "/mail.txt", message);
+
+    const Outcome decoded = partcodec({"d", "mail.txt"});
+    ASSERT_FALSE(decoded.timed_out);
+    EXPECT_EQ(decoded.status, 1);
+    std::string names;
+    Files expected{{"mail.txt", message}};
+    for (const auto& [name, bytes] : originals) {
+        names += name + "\n";
+        expected[name] = bytes;
+    }
+    EXPECT_EQ(decoded.out, kHeader + names);
+    EXPECT_EQ(decoded.err, "");
+    expect_files(expected, files_in(work()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, FromPython,
+                         testing::Combine(testing::Values("add_attachment", "mimebase"),
+                                          testing::Bool()),
+                         [](const testing::TestParamInfo<PythonParam>& info) {
+                             return std::get<0>(info.param) +
                                     (std::get<1>(info.param) ? "_crlf" : "_lf");
                          });
 
@@ -347,8 +437,10 @@ private:
     // A field that is neither of the two the scanner looks for.
     std::string other_field(const std::string& name)
     {
-        switch (number(0, 4)) {
+        switch (number(0, 5)) {
         case 0: return mixed_case("Content-Type") + ": application/octet-stream; name=\"" + name + "\"\n";
+        case 5: return mixed_case("Content-Type") + ": application/octet-stream;\n"
+                       "\tx-unix-mode=0644;\n\tname=\"" + name + "\"\n";
         case 1: return mixed_case("Content-Description") + ": " + words(1, 5) + "\n";
         case 2: return mixed_case("Content-ID") + ": <" + word(5, 12) + "@example.org>\n";
         case 3: return "X-Attachment-Id: f_" + word(6, 10, "0123456789abcdef") + "\n";
@@ -366,7 +458,7 @@ private:
         text += "\n";
         for (int n = number(0, 4); n > 0; --n)
             text += words(1, 10) + "\n";
-        return text + "\n";
+        return text + (chance(2) ? "\n" : "");
     }
 
     std::string content()
@@ -387,8 +479,8 @@ private:
         std::string body;
         for (std::size_t at = 0; at < text.size(); at += width)
             body += text.substr(at, width) + "\n";
-        // An empty body still needs an empty line of its own to end it.
-        return (body.empty() ? "\n" : body) + "\n";
+        // The next boundary ends it, with or without an empty line first.
+        return body + (chance(2) ? "\n" : "");
     }
 
     // One logical line of escapes and printable characters, continued by
@@ -428,27 +520,38 @@ private:
         const std::string name = on_next_line ? mixed_case(lower) : lower;
         const std::string value = quoted ? "\"" + name + "\"" : name;
 
+        const bool as_base64 = chance(2);
+        const std::string encoding =
+            mixed_case("Content-Transfer-Encoding") + ":" + blanks() +
+            mixed_case(as_base64 ? "base64" : "quoted-printable") +
+            (chance(5) ? " (" + words(1, 2) + ")" : "") + "\n";
+        std::string disposition =
+            mixed_case("Content-Disposition") + ": " + (chance(2) ? "attachment" : "inline");
+        const std::string size_field = chance(3) ? "; size=" + std::to_string(number(0, 99999)) : "";
+        const std::string folded_field =
+            chance(3) ? ";\n\tmodification-date=\"Mon, 2 Mar 2009 10:15:00 GMT\"" : "";
+        if (on_next_line)
+            disposition += ";\n\tfilename=" + value + size_field + folded_field + "\n";
+        else
+            disposition += "; " + mixed_case("filename") + "=" + value + size_field + folded_field + "\n";
+
+        // Either field may come first, with other fields before, between
+        // and after them.
+        const bool encoding_first = chance(2);
         std::string text;
         for (int n = number(0, 2); n > 0; --n)
             text += other_field(name);
-        const bool as_base64 = chance(2);
-        text += mixed_case("Content-Transfer-Encoding") + ":" + blanks() +
-                mixed_case(as_base64 ? "base64" : "quoted-printable") +
-                (chance(5) ? " (" + words(1, 2) + ")" : "") + "\n";
+        text += encoding_first ? encoding : disposition;
         for (int n = number(0, 2); n > 0; --n)
             text += other_field(name);
-        text += mixed_case("Content-Disposition") + ": " + (chance(2) ? "attachment" : "inline");
-        const std::string size_field = chance(3) ? "; size=" + std::to_string(number(0, 99999)) : "";
-        if (on_next_line)
-            text += ";\n\tfilename=" + value + size_field + "\n";
-        else
-            text += "; " + mixed_case("filename") + "=" + value + size_field + "\n";
-        // The one line after the name: a base64 header may have one field more.
-        if (as_base64 && chance(3))
-            text += "Content-MD5: " + base64(word(16, 16)) + "\n";
-        text += "\n";
+        text += encoding_first ? disposition : encoding;
+        for (int n = number(0, 2); n > 0; --n)
+            text += chance(2) ? other_field(name) : "Content-MD5: " + base64(word(16, 16)) + "\n";
 
         const std::string bytes = content();
+        // A base64 body may follow its header without the empty line.
+        if (!(as_base64 && !bytes.empty() && chance(8)))
+            text += "\n";
         text += as_base64 ? base64_body(bytes) : quoted_body(bytes);
         attachments.push_back({name, bytes});
         return text;
