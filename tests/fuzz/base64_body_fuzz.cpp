@@ -43,9 +43,12 @@ void check_any_bytes(const std::string& input)
     if (run.written.size() > collected / 4 * 3)
         fuzz::fail("more bytes than the groups read can hold");
     if (run.consumed < input.size()) {
-        const char last = input[run.consumed - 1];
-        if (last != '\n' && last != '\r')
-            fuzz::fail("the body ended at a byte other than a line end");
+        // At a line end it took, or before the two dashes that begin a line.
+        const std::size_t at = run.consumed;
+        const bool after_line_end = at > 0 && (input[at - 1] == '\n' || input[at - 1] == '\r');
+        const bool at_boundary = input.compare(at, 2, "--") == 0 && (at == 0 || after_line_end);
+        if (!after_line_end && !at_boundary)
+            fuzz::fail("the body ended at a byte other than a line end or a boundary");
     }
 }
 

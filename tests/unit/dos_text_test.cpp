@@ -94,4 +94,53 @@ TEST(DosText, EveryBufferSizeGivesTheTextStream)
         }
 }
 
+// What the scanner and the base64 decoder leave unread (a line, or two
+// bytes taken one at a time) comes back in order, also where it spans the
+// blocks and a CR held back between them.
+TEST(DosText, BytesLeftUnreadComeBackInOrder)
+{
+    const std::vector<std::string> inputs = {
+        "QUJD\r\n--b\r\nX: y\r\n\r\nREVG\r\n--b--\r\n",
+        "ab\r\r\n--\r--\n\r\n",
+        "--\r\n--\r\n--",
+        "abcdefghijklmnop\r\nqr\r\x1a" "st\r\n",
+    };
+    for (const std::string& raw : inputs)
+        for (unsigned size : {2u, 3u, 4u, 5u, 6u, 7u, 9u, 512u}) {
+            SCOPED_TRACE(testing::PrintToString(raw) + " through " + std::to_string(size));
+            stream_helpers::MailReader source(raw, size);
+            reader* mail = &source.mail;
+            std::string got;
+            for (int step = 0;; ++step) {
+                if (step % 2 == 0) {
+                    char line[8], again[8];
+                    const int length = reader_line(line, sizeof line, mail);
+                    if (length == 0)
+                        break;
+                    reader_unread(mail, reinterpret_cast<unsigned char*>(line),
+                                  static_cast<unsigned>(length));
+                    const int length_again = reader_line(again, sizeof again, mail);
+                    ASSERT_EQ(std::string(line, length), std::string(again, length_again));
+                    got.append(again, length_again);
+                } else {
+                    const int first = reader_getc(mail);
+                    if (first == EOF)
+                        break;
+                    const int second = reader_getc(mail);
+                    const unsigned char two[2] = {static_cast<unsigned char>(first),
+                                                  static_cast<unsigned char>(second)};
+                    reader_unread(mail, two, second == EOF ? 1u : 2u);
+                    ASSERT_EQ(reader_getc(mail), first);
+                    got += static_cast<char>(first);
+                    if (second != EOF) {
+                        ASSERT_EQ(reader_getc(mail), second);
+                        got += static_cast<char>(second);
+                    }
+                }
+            }
+            EXPECT_EQ(got, as_text_stream(raw));
+            EXPECT_TRUE(reader_ended(mail));
+        }
+}
+
 }  // namespace
