@@ -53,6 +53,25 @@ inline std::string random_bytes(std::size_t size, unsigned seed)
     return bytes;
 }
 
+// Plain RFC 2045 base64, without line breaks.
+inline std::string base64(const std::string& bytes)
+{
+    static const char alphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t n = bytes.size() - i < 3 ? bytes.size() - i : 3;
+        unsigned group = 0;
+        for (std::size_t k = 0; k < 3; ++k)
+            group = group << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+        text += alphabet[group >> 18 & 63];
+        text += alphabet[group >> 12 & 63];
+        text += n > 1 ? alphabet[group >> 6 & 63] : '=';
+        text += n > 2 ? alphabet[group & 63] : '=';
+    }
+    return text;
+}
+
 inline void write_bytes(const std::filesystem::path& path, const std::string& bytes)
 {
     std::filesystem::create_directories(path.parent_path());

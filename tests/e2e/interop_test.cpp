@@ -142,6 +142,27 @@ protected:
         return run(argv, work(), io());
     }
 
+    // Decodes message as work/mail.txt: a normal run that prints each
+    // attachment's name once, in order, says nothing on standard error and
+    // leaves exactly the mail and the attachments.
+    void expect_decoded(const std::string& message,
+                        const std::vector<std::pair<std::string, std::string>>& attachments)
+    {
+        e2e::write_bytes(work() + "/mail.txt", message);
+        const Outcome decoded = partcodec({"d", "mail.txt"});
+        ASSERT_FALSE(decoded.timed_out);
+        EXPECT_EQ(decoded.status, 1);
+        std::string names;
+        Files expected{{"mail.txt", message}};
+        for (const auto& [name, bytes] : attachments) {
+            names += name + "\n";
+            expected[name] = bytes;
+        }
+        EXPECT_EQ(decoded.out, kHeader + names);
+        EXPECT_EQ(decoded.err, "");
+        expect_files(expected, files_in(work()));
+    }
+
     // A folder of its own under the root, for a tool's input or output.
     std::string folder(const std::string& name)
     {
@@ -174,14 +195,7 @@ TEST_P(FromMpack, DecodesToOriginalBytes)
     ASSERT_NE(message.find("filename=\"" + name + "\""), std::string::npos) << message;
     if (with_crlf)
         message = e2e::crlf(message);
-    e2e::write_bytes(work() + "/mail.txt", message);
-
-    const Outcome decoded = partcodec({"d", "mail.txt"});
-    ASSERT_FALSE(decoded.timed_out);
-    EXPECT_EQ(decoded.status, 1);
-    EXPECT_EQ(decoded.out, kHeader + name + "\n");
-    EXPECT_EQ(decoded.err, "");
-    expect_files({{"mail.txt", message}, {name, original}}, files_in(work()));
+    expect_decoded(message, {{name, original}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, FromMpack,
@@ -262,20 +276,7 @@ TEST_P(FromPython, DecodesToOriginalBytes)
     }
     if (with_crlf)
         message = e2e::crlf(message);
-    e2e::write_bytes(work() + "/mail.txt", message);
-
-    const Outcome decoded = partcodec({"d", "mail.txt"});
-    ASSERT_FALSE(decoded.timed_out);
-    EXPECT_EQ(decoded.status, 1);
-    std::string names;
-    Files expected{{"mail.txt", message}};
-    for (const auto& [name, bytes] : originals) {
-        names += name + "\n";
-        expected[name] = bytes;
-    }
-    EXPECT_EQ(decoded.out, kHeader + names);
-    EXPECT_EQ(decoded.err, "");
-    expect_files(expected, files_in(work()));
+    expect_decoded(message, originals);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, FromPython,
@@ -329,25 +330,6 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ToMunpack,
                          });
 
 // ---- Random messages ------------------------------------------------------------
-
-const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-// Plain RFC 2045 base64, without line breaks.
-std::string base64(const std::string& bytes)
-{
-    std::string text;
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
-        unsigned group = 0;
-        for (std::size_t k = 0; k < 3; ++k)
-            group = group << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
-        text += kAlphabet[group >> 18 & 63];
-        text += kAlphabet[group >> 12 & 63];
-        text += n > 1 ? kAlphabet[group >> 6 & 63] : '=';
-        text += n > 2 ? kAlphabet[group & 63] : '=';
-    }
-    return text;
-}
 
 struct Attachment {
     std::string name;   // as partcodec must print it
@@ -474,7 +456,7 @@ private:
 
     std::string base64_body(const std::string& bytes)
     {
-        const std::string text = base64(bytes);
+        const std::string text = e2e::base64(bytes);
         const std::size_t width = 4 * static_cast<std::size_t>(number(15, 19));
         std::string body;
         for (std::size_t at = 0; at < text.size(); at += width)
@@ -546,7 +528,7 @@ private:
             text += other_field(name);
         text += encoding_first ? disposition : encoding;
         for (int n = number(0, 2); n > 0; --n)
-            text += chance(2) ? other_field(name) : "Content-MD5: " + base64(word(16, 16)) + "\n";
+            text += chance(2) ? other_field(name) : "Content-MD5: " + e2e::base64(word(16, 16)) + "\n";
 
         const std::string bytes = content();
         // A base64 body may follow its header without the empty line.
@@ -568,20 +550,10 @@ TEST_P(RandomMessage, DecodesToItsAttachments)
     Message m = MessageMaker(seed).make();
     if (seed % 3 == 0)
         m.text = e2e::crlf(m.text);
-    e2e::write_bytes(work() + "/mail.txt", m.text);
-
-    const Outcome decoded = partcodec({"d", "mail.txt"});
-    ASSERT_FALSE(decoded.timed_out);
-    EXPECT_EQ(decoded.status, 1);
-    std::string names;
-    Files expected{{"mail.txt", m.text}};
-    for (const auto& a : m.attachments) {
-        names += a.name + "\n";
-        expected[a.name] = a.bytes;
-    }
-    EXPECT_EQ(decoded.out, kHeader + names);
-    EXPECT_EQ(decoded.err, "");
-    expect_files(expected, files_in(work()));
+    std::vector<std::pair<std::string, std::string>> attachments;
+    for (const auto& a : m.attachments)
+        attachments.push_back({a.name, a.bytes});
+    expect_decoded(m.text, attachments);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomMessage, testing::Range(1u, 61u));

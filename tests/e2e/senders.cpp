@@ -4,11 +4,11 @@
 // messages look like on the wire: field order, extra fields, folding,
 // boundaries, and whether an empty line ends a base64 body.
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "case.h"
+#include "files.h"
 
 namespace e2e {
 namespace {
@@ -21,24 +21,6 @@ struct Attachment {
 };
 
 using Attachments = std::vector<Attachment>;   // in the order they appear
-
-const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-std::string base64(const std::string& bytes)
-{
-    std::string text;
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
-        unsigned group = 0;
-        for (std::size_t k = 0; k < 3; ++k)
-            group = group << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
-        text += kAlphabet[group >> 18 & 63];
-        text += kAlphabet[group >> 12 & 63];
-        text += n > 1 ? kAlphabet[group >> 6 & 63] : '=';
-        text += n > 2 ? kAlphabet[group & 63] : '=';
-    }
-    return text;
-}
 
 // Base64 in lines of width characters, each ended by LF; nothing for no bytes.
 std::string base64_lines(const std::string& bytes, std::size_t width)
@@ -378,16 +360,6 @@ std::string mode_e_pasted(const Attachments& files)
     return m + "--" + boundary + "--\n";
 }
 
-std::string random_bytes(std::size_t size, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::uniform_int_distribution<int> byte(0, 255);
-    std::string bytes(size, '\0');
-    for (char& ch : bytes)
-        ch = static_cast<char>(byte(rng));
-    return bytes;
-}
-
 // One line of text for a quoted-printable attachment: blanks, "=", bytes
 // above 127, and no line end, which would end the body.
 const std::string kNotes =
@@ -437,18 +409,9 @@ void add_sender_cases(std::vector<Case>& cases)
         const Attachments files = attachments_for(seed++, sender.with_quoted);
         const std::string lf = sender.layout(files);
         for (bool crlf_lines : {false, true}) {
-            std::string text = lf;
-            if (crlf_lines) {
-                text.clear();
-                for (char ch : lf) {
-                    if (ch == '\n')
-                        text += '\r';
-                    text += ch;
-                }
-            }
             Case c = Case(std::string("decode_sender_") + sender.label +
                           (crlf_lines ? "_crlf" : "_lf"))
-                         .file("mail.eml", text)
+                         .file("mail.eml", crlf_lines ? crlf(lf) : lf)
                          .args({"d", "mail.eml"});
             std::string names;
             for (const auto& a : files) {
