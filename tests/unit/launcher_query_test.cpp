@@ -13,6 +13,34 @@ namespace {
 
 using Arguments = std::vector<std::string>;
 
+// query_arguments over a copy of query, with exactly the room the header
+// asks for and a guard behind it; checks the end mark, the guard, and that
+// a query giving no arguments is left as it was.
+Arguments arguments_of(const std::string& query)
+{
+    std::string text = query;
+    char guard = 0;
+    const std::size_t room = static_cast<std::size_t>(query_pieces(text.c_str())) + 1;
+    std::vector<char*> pointers(room + 1, &guard);
+    const int n = query_arguments(text.data(), pointers.data());
+
+    EXPECT_GE(n, 0);
+    EXPECT_LT(static_cast<std::size_t>(n), room);
+    EXPECT_EQ(&guard, pointers[room]) << "a pointer written past the room";
+    if (n < 0 || static_cast<std::size_t>(n) >= room)
+        return {};
+    EXPECT_EQ(nullptr, pointers[n]);
+    if (n == 0)
+        EXPECT_EQ(query, text);
+    Arguments arguments;
+    for (int i = 0; i < n; ++i) {
+        EXPECT_GE(pointers[i], text.data());
+        EXPECT_LE(pointers[i], text.data() + text.size());
+        arguments.emplace_back(pointers[i]);
+    }
+    return arguments;
+}
+
 struct Row {
     const char* name;
     std::string query;
@@ -25,7 +53,7 @@ class Query : public testing::TestWithParam<Row> {};
 
 TEST_P(Query, GivesTheArguments)
 {
-    EXPECT_EQ(GetParam().arguments, launcher::arguments_of(GetParam().query));
+    EXPECT_EQ(GetParam().arguments, arguments_of(GetParam().query));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -46,6 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"shell_characters_without_backslash", "x&y+a'b+a;b+a(b)*+a$b", {"x&y", "a'b", "a;b", "a(b)*", "a$b"}},
         Row{"encoded_ampersand", "a%26b", {"a&b"}},
         Row{"encoded_line_end", "a%0Ab", {"a\nb"}},
+        Row{"escapes_decoded_once", "a%2541+%2B%2B", {"a%41", "++"}},
+        Row{"escapes_side_by_side", "%41%42%43+%30%31", {"ABC", "01"}},
         // None at all.
         Row{"empty_query", "", {}},
         Row{"equals_sign", "e=order.dbf", {}},
@@ -53,17 +83,19 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"bad_escape", "e+a%zzb", {}},
         Row{"escape_cut_short", "e+a%2", {}},
         Row{"percent_at_the_end", "e+a%", {}},
-        Row{"escape_of_nul", "e+a%00b", {}}),
+        Row{"escape_of_nul", "e+a%00b", {}},
+        Row{"escape_cut_short_by_a_plus", "a%2+b", {}},
+        Row{"percent_before_a_plus", "a%+2b", {}}),
     [](const testing::TestParamInfo<Row>& info) { return info.param.name; });
 
 TEST(Query, LongQueriesPassWhole)
 {
     const std::string piece(5000, 'a');
-    EXPECT_EQ(Arguments({"e", piece}), launcher::arguments_of("e+" + piece));
+    EXPECT_EQ(Arguments({"e", piece}), arguments_of("e+" + piece));
     std::string many = "x";
     for (int n = 1; n < 3000; ++n)
         many += "+x";
-    EXPECT_EQ(Arguments(3000, "x"), launcher::arguments_of(many));
+    EXPECT_EQ(Arguments(3000, "x"), arguments_of(many));
 }
 
 }  // namespace
