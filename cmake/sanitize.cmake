@@ -22,8 +22,9 @@ set(PARTCODEC_SANITIZER_BUILD "" CACHE PATH
 
 # Labels of tests that the sanitizer suite leaves out: the fuzz runs are
 # tests of their own here, the static checks don't depend on the build, and
-# the Windows, DOS and web server runs don't start the sanitized program.
-set(PARTCODEC_SANITIZER_SKIPS "^(fuzz|static|wine|dos|http)$")
+# the Windows, DOS, web server and cluster runs don't start the sanitized
+# program.
+set(PARTCODEC_SANITIZER_SKIPS "^(fuzz|static|wine|dos|http|cluster)$")
 
 # Registers sanitizer_suite: ctest in the sanitizer build, with reports
 # that end the run and leak checks at exit.

@@ -1,0 +1,143 @@
+// Requests per second through HAProxy over two web servers that share the
+// working directory on a GlusterFS volume, next to one web server on local
+// disk: a small ?e+ (4 KB) and a ?d+ of a mail carrying 1 MB. Each figure
+// is one run of partcodec_http_load against the URL. Not a test.
+//   tests/cluster/in_namespaces.sh DIR partcodec_cluster_load --program=PATH
+//       --http-load=PATH --folder=DIR [--requests=N] [--clients=N]
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "apache_site.h"
+#include "cluster_site.h"
+
+namespace {
+
+std::string random_bytes(std::size_t size, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::string bytes(size, '\0');
+    for (char& ch : bytes)
+        ch = static_cast<char>(byte(rng));
+    return bytes;
+}
+
+std::string base64_lines(const std::string& bytes)
+{
+    static const char alphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t n = bytes.size() - i < 3 ? bytes.size() - i : 3;
+        unsigned group = 0;
+        for (std::size_t k = 0; k < 3; ++k)
+            group = group << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+        text += alphabet[group >> 18 & 63];
+        text += alphabet[group >> 12 & 63];
+        text += n > 1 ? alphabet[group >> 6 & 63] : '=';
+        text += n > 2 ? alphabet[group & 63] : '=';
+        if ((i / 3 + 1) % 19 == 0)
+            text += '\n';
+    }
+    return text + "\n";
+}
+
+// The line of http_load's report that begins with key, less the key.
+std::string reported(const std::string& report, const std::string& key)
+{
+    std::istringstream lines(report);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(key, 0) == 0)
+            return line.substr(key.size());
+    return "?";
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string program, http_load, folder, requests = "400", clients = "8";
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](const char* name) -> const char* {
+            return arg.rfind(name, 0) == 0 ? argv[i] + std::strlen(name) : nullptr;
+        };
+        if (const char* v = value("--program="))
+            program = v;
+        else if (const char* v = value("--http-load="))
+            http_load = v;
+        else if (const char* v = value("--folder="))
+            folder = v;
+        else if (const char* v = value("--requests="))
+            requests = v;
+        else if (const char* v = value("--clients="))
+            clients = v;
+        else {
+            std::cerr << "unknown argument: " << arg << "\n";
+            return 2;
+        }
+    }
+    if (program.empty() || http_load.empty() || folder.empty()) {
+        std::cerr << "usage: partcodec_cluster_load --program=PATH --http-load=PATH --folder=DIR\n";
+        return 2;
+    }
+
+    const std::string small = random_bytes(4096, 1);
+    const std::string mail = "Content-Transfer-Encoding: base64\n"
+                             "Content-Disposition: attachment; filename=\"one.bin\"\n\n" +
+                             base64_lines(random_bytes(1024 * 1024, 2)) + "\n";
+    try {
+        cluster::Cluster site({folder, program, 2});
+        site.put("small.bin", small);
+        site.put("mail.eml", mail);
+        http::ApacheSite::Options options;
+        options.apache = *http::find_server(http::Server::apache);
+        options.program = program;
+        http::ApacheSite local(options);
+        local.write_file("work/small.bin", small);
+        local.write_file("work/mail.eml", mail);
+        local.start();
+
+        struct Row {
+            std::string where;
+            int port;
+        };
+        const std::vector<Row> rows = {
+            {"HAProxy, two web servers on one GlusterFS volume", site.proxy_port()},
+            {"one web server, local disk", local.port()},
+        };
+        std::cout << "| set-up | request | requests per second | latency median / 99% |\n"
+                  << "|---|---|---|---|\n";
+        int status = 0;
+        for (const Row& row : rows)
+            for (const std::string query : {"?e+small.bin", "?d+mail.eml"}) {
+                std::string report;
+                const int code = cluster::run(
+                    {http_load, "--url=http://127.0.0.1:" + std::to_string(row.port) +
+                                    "/cgi-bin/partcodec" + query,
+                     "--requests=" + requests, "--clients=" + clients},
+                    report);
+                if (code != 0) {
+                    std::cerr << report;
+                    status = 1;
+                }
+                double median = 0, tail = 0;
+                std::sscanf(reported(report, "latency ms: ").c_str(), "median %lf, 99%% %lf",
+                            &median, &tail);
+                char latency[64];
+                std::snprintf(latency, sizeof latency, "%.1f ms / %.1f ms", median, tail);
+                std::cout << "| " << row.where << " | `" << query << "` | "
+                          << reported(report, "requests per second: ") << " | " << latency
+                          << " |\n";
+            }
+        return status;
+    } catch (const std::exception& error) {
+        std::cerr << "cluster_load: " << error.what() << "\n";
+        return 1;
+    }
+}

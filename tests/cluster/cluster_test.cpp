@@ -1,0 +1,312 @@
+// Two web servers sharing the working directory on a GlusterFS volume,
+// behind HAProxy: rounds of requests at once that write one file (one
+// target from different sources, attachments of one name from different
+// mails) leave it as one run's whole output on every brick and through
+// both mounts, and the other web server then reads it whole; a brick killed
+// in the middle of a round changes nothing and heals; a web server down
+// leaves the requests to the other.
+//   partcodec_cluster --program=PATH --folder=DIR [gtest flags]
+// Runs inside tests/cluster/in_namespaces.sh DIR, as root.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cluster_site.h"
+#include "http_client.h"
+
+namespace {
+
+std::string g_program;
+std::string g_folder;
+
+std::string random_bytes(std::size_t size, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::string bytes(size, '\0');
+    for (char& ch : bytes)
+        ch = static_cast<char>(byte(rng));
+    return bytes;
+}
+
+// What mode e writes for bytes: lines of 76 characters, each ended by LF,
+// and one LF more after the last.
+std::string encoded(const std::string& bytes)
+{
+    static const char alphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t n = bytes.size() - i < 3 ? bytes.size() - i : 3;
+        unsigned group = 0;
+        for (std::size_t k = 0; k < 3; ++k)
+            group = group << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+        text += alphabet[group >> 18 & 63];
+        text += alphabet[group >> 12 & 63];
+        text += n > 1 ? alphabet[group >> 6 & 63] : '=';
+        text += n > 2 ? alphabet[group & 63] : '=';
+    }
+    std::string lines;
+    for (std::size_t at = 0; at < text.size(); at += 76)
+        lines += text.substr(at, 76) + (text.size() - at >= 76 ? "\n" : "");
+    return lines + "\n";
+}
+
+// A mail carrying bytes as the attachment name.
+std::string mail_with(const std::string& name, const std::string& bytes)
+{
+    return "MIME-Version: 1.0\n"
+           "Content-Type: multipart/mixed; boundary=\"b\"\n"
+           "\n"
+           "--b\n"
+           "Content-Type: application/octet-stream; name=\"" + name + "\"\n"
+           "Content-Disposition: attachment; filename=\"" + name + "\"\n"
+           "Content-Transfer-Encoding: base64\n"
+           "\n" +
+           encoded(bytes) + "--b--\n";
+}
+
+std::optional<std::string> read_file(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The cluster, started once for every test.
+cluster::Cluster* g_cluster = nullptr;
+
+class ClusterEnvironment : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        cluster::Options options;
+        options.folder = g_folder;
+        options.program = g_program;
+        try {
+            cluster_ = std::make_unique<cluster::Cluster>(options);
+            g_cluster = cluster_.get();
+        } catch (const std::exception& error) {
+            std::cout << "the cluster does not start: " << error.what() << "\n";
+        }
+    }
+    void TearDown() override
+    {
+        g_cluster = nullptr;
+        cluster_.reset();
+    }
+
+private:
+    std::unique_ptr<cluster::Cluster> cluster_;
+};
+
+struct Answer {
+    int status = -1;
+    std::string body;
+    std::string error;
+};
+
+// GETs every target at once through port, one thread a request.
+std::vector<Answer> at_once(int port, const std::vector<std::string>& targets,
+                            std::atomic<int>* finished = nullptr)
+{
+    std::vector<Answer> answers(targets.size());
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        threads.emplace_back([&, i] {
+            try {
+                const http::Response response =
+                    http::get(port, targets[i], std::chrono::seconds(240));
+                answers[i].status = response.status;
+                answers[i].body = response.body;
+            } catch (const std::exception& error) {
+                answers[i].error = error.what();
+            }
+            if (finished != nullptr)
+                ++*finished;
+        });
+    for (auto& thread : threads)
+        thread.join();
+    return answers;
+}
+
+class Cluster : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(g_cluster, nullptr) << "no cluster (see the message above)";
+        c_ = g_cluster;
+    }
+
+    // The file as every brick given and both mounts hold it must be one of
+    // the candidates, the same everywhere; returns it.
+    std::string expect_one_whole(const std::string& name, const std::vector<std::string>& candidates,
+                                 const std::vector<int>& bricks = {0, 1, 2})
+    {
+        std::vector<std::pair<std::string, std::optional<std::string>>> views;
+        for (int b : bricks)
+            views.push_back({"brick " + std::to_string(b + 1), read_file(c_->brick_work(b) + name)});
+        for (int s = 0; s < c_->web_servers(); ++s)
+            views.push_back({"mount of web server " + std::to_string(s + 1),
+                             read_file(c_->work(s) + name)});
+        const std::set<std::string> allowed(candidates.begin(), candidates.end());
+        std::optional<std::string> first;
+        for (const auto& [where, bytes] : views) {
+            if (!bytes) {
+                ADD_FAILURE() << where << " has no " << name;
+                continue;
+            }
+            EXPECT_EQ(allowed.count(*bytes), 1u)
+                << where << ": " << name << " (" << bytes->size() << " bytes) is no run's whole output";
+            if (!first)
+                first = bytes;
+            else
+                EXPECT_TRUE(*bytes == *first) << where << " holds another " << name;
+        }
+        return first.value_or("");
+    }
+
+    // Each web server, asked directly, encodes the file whole.
+    void expect_each_server_encodes(const std::string& name, const std::string& bytes)
+    {
+        for (int s = 0; s < c_->web_servers(); ++s) {
+            const http::Response response =
+                http::get(c_->web_port(s), "/cgi-bin/partcodec?e+" + name, std::chrono::seconds(240));
+            EXPECT_EQ(response.status, 200) << "web server " << s + 1;
+            EXPECT_TRUE(response.body == encoded(bytes))
+                << "web server " << s + 1 << " gave another encoding of " << name << " ("
+                << response.body.size() << " characters, " << encoded(bytes).size() << " expected)";
+        }
+    }
+
+    cluster::Cluster* c_ = nullptr;
+};
+
+constexpr int kRuns = 4;
+constexpr int kRounds = 3;
+constexpr std::size_t kSize = 3 * 1024 * 1024;
+
+TEST_F(Cluster, RoundsIntoOneTargetLeaveOneRunsWholeOutput)
+{
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round + 1));
+        std::vector<std::string> targets, outputs;
+        for (int k = 0; k < kRuns; ++k) {
+            const std::string bytes = random_bytes(kSize + k, 100u * round + k);
+            const std::string source = "src" + std::to_string(k) + ".bin";
+            c_->put(source, bytes);
+            targets.push_back("/cgi-bin/partcodec?e+" + source + "+out.txt");
+            outputs.push_back(encoded(bytes));
+        }
+        for (const Answer& a : at_once(c_->proxy_port(), targets)) {
+            EXPECT_EQ(a.status, 200) << a.error;
+            EXPECT_EQ(a.body, "");
+        }
+        const std::string kept = expect_one_whole("out.txt", outputs);
+        expect_each_server_encodes("out.txt", kept);
+    }
+}
+
+TEST_F(Cluster, RoundsOfMailsLeaveOneWholeAttachment)
+{
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round + 1));
+        std::vector<std::string> targets, originals;
+        for (int k = 0; k < kRuns; ++k) {
+            const std::string bytes = random_bytes(kSize - k, 1000u + 100u * round + k);
+            const std::string mail = "mail" + std::to_string(k) + ".eml";
+            c_->put(mail, mail_with("same.bin", bytes));
+            targets.push_back("/cgi-bin/partcodec?d+" + mail);
+            originals.push_back(bytes);
+        }
+        for (const Answer& a : at_once(c_->proxy_port(), targets)) {
+            EXPECT_EQ(a.status, 200) << a.error;
+            EXPECT_EQ(a.body, "same.bin\n");
+        }
+        const std::string kept = expect_one_whole("same.bin", originals);
+        expect_each_server_encodes("same.bin", kept);
+    }
+}
+
+TEST_F(Cluster, BrickKilledInARoundChangesNothingAndHeals)
+{
+    constexpr int kLost = 2;
+    std::vector<std::string> targets, outputs;
+    for (int k = 0; k < kRuns; ++k) {
+        const std::string bytes = random_bytes(3 * kSize + k, 5000u + k);
+        const std::string source = "big" + std::to_string(k) + ".bin";
+        c_->put(source, bytes);
+        targets.push_back("/cgi-bin/partcodec?e+" + source + "+down.txt");
+        outputs.push_back(encoded(bytes));
+    }
+    std::atomic<int> finished{0};
+    std::vector<Answer> answers;
+    std::thread round([&] { answers = at_once(c_->proxy_port(), targets, &finished); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    const int finished_before = finished;
+    c_->kill_brick(kLost);
+    round.join();
+    EXPECT_LT(finished_before, kRuns) << "every request had ended before the brick was killed";
+    for (const Answer& a : answers) {
+        EXPECT_EQ(a.status, 200) << a.error;
+        EXPECT_EQ(a.body, "");
+    }
+    const std::string kept = expect_one_whole("down.txt", outputs, {0, 1});
+    expect_each_server_encodes("down.txt", kept);
+
+    std::string heal;
+    ASSERT_TRUE(c_->restart_bricks_and_heal(std::chrono::seconds(180), heal))
+        << "the volume did not heal:\n" << heal;
+    EXPECT_EQ(expect_one_whole("down.txt", outputs), kept);
+}
+
+// Last: the server stays down.
+TEST_F(Cluster, WebServerDownLeavesTheRequestsToTheOther)
+{
+    const std::string bytes = random_bytes(4096, 77);
+    c_->put("small.bin", bytes);
+    c_->stop_web(1);
+    for (int n = 0; n < 6; ++n) {
+        const http::Response response =
+            http::get(c_->proxy_port(), "/cgi-bin/partcodec?e+small.bin", std::chrono::seconds(60));
+        EXPECT_EQ(response.status, 200) << "request " << n + 1;
+        EXPECT_TRUE(response.body == encoded(bytes)) << "request " << n + 1;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--program=", 0) == 0) {
+            g_program = arg.substr(std::strlen("--program="));
+        } else if (arg.rfind("--folder=", 0) == 0) {
+            g_folder = arg.substr(std::strlen("--folder="));
+        } else {
+            std::cerr << "unknown argument: " << arg << "\n";
+            return 2;
+        }
+    }
+    if (g_program.empty() || g_folder.empty()) {
+        std::cerr << "usage: partcodec_cluster --program=PATH --folder=DIR\n";
+        return 2;
+    }
+    testing::AddGlobalTestEnvironment(new ClusterEnvironment);
+    return RUN_ALL_TESTS();
+}
