@@ -687,6 +687,29 @@ void add_decode_cases(std::vector<Case>& cases)
                         .prints(kHeader + "a.txt\n")
                         .leaves("a.txt", "ABC"));
 
+    // ---- Bytes left unread across the read buffer -----------------------------
+    // The first body line that no empty line precedes, and the dashes of
+    // the boundary right behind the body, at every place around the end of
+    // the DOS build's first 511-byte read (and the other hosts' tiny ones).
+    for (int at = 500; at <= 516; ++at) {
+        const std::string part =
+            "Content-Transfer-Encoding: base64\n"
+            "Content-Disposition: attachment; filename=a.txt\n"
+            "QUJD\n";
+        // Padding puts the "--" of the boundary at byte `at`.
+        const std::string padding =
+            "Subject: " + std::string(static_cast<std::size_t>(at) - 10 - part.size(), 'x') + "\n";
+        const std::string message = padding + part + "--b\n" +
+                                    disposed("attachment; filename=b.txt", "REVG\n--b--\n");
+        for (bool with_crlf : {false, true})
+            cases.push_back(decoding("decode_boundary_dashes_at_byte_" + std::to_string(at) +
+                                         (with_crlf ? "_crlf" : "_lf"),
+                                     with_crlf ? crlf(message) : message)
+                                .prints(kHeader + "a.txt\nb.txt\n")
+                                .leaves("a.txt", "ABC")
+                                .leaves("b.txt", "DEF"));
+    }
+
     // ---- A message that can't be read ----------------------------------------
     cases.push_back(Case("decode_missing_message_gives_2")
                         .args({"d", "missing.txt"})
