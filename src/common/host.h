@@ -61,6 +61,16 @@
 #define HOST_PAIR_TABLE 1
 #endif
 
+/* Vector paths for the base64 loops (vector.h), where GCC or clang
+ * builds for x86; the DOS build sets 0. */
+#ifndef HOST_VECTOR
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define HOST_VECTOR 1
+#else
+#define HOST_VECTOR 0
+#endif
+#endif
+
 /* The streams the program reads and writes in blocks go unbuffered, so
  * that each block is one system call rather than two (the library splits
  * a block that isn't a multiple of its own buffer). The DOS build keeps

@@ -1,0 +1,25 @@
+/* Which base64 path a run takes. */
+#include "host.h"
+#include "vector.h"
+
+#if HOST_VECTOR
+int vector_path(void)
+{
+    static int path = -1;
+
+    if (path < 0) {
+#ifdef HOST_FORCE_PATH
+        path = HOST_FORCE_PATH;
+#else
+        __builtin_cpu_init();
+        if (__builtin_cpu_supports("avx2"))
+            path = PATH_AVX2;
+        else if (__builtin_cpu_supports("ssse3"))
+            path = PATH_SSSE3;
+        else
+            path = PATH_PLAIN;
+#endif
+    }
+    return path;
+}
+#endif
