@@ -14,6 +14,12 @@
 /* The path of this run, found once. */
 int vector_path(void);
 
+#ifdef HOST_PATH_VARIABLE
+/* A test build that compares the paths in one process names a variable
+ * that, from 0 on, overrides the choice at each call. */
+extern int HOST_PATH_VARIABLE;
+#endif
+
 /* Encodes count lines of 57 bytes at in as 76 characters and an LF each
  * at out, on path (not PATH_PLAIN). A line's bytes are all read before
  * its characters are written, and these stay within its 77 bytes, so out
@@ -23,13 +29,18 @@ void vector_encode_lines(int path, const unsigned char *in, char *out, unsigned 
 
 /* Decodes the whole groups of alphabet characters at the start of text,
  * on path (not PATH_PLAIN), into out; returns how many characters it
- * took, a multiple of 4, each 4 written as 3 bytes. It reads only the
- * length bytes at text and writes only the room bytes at out, stops
- * before the first byte outside the alphabet and may stop earlier (where
+ * took and sets written to the bytes decoded, 3 for each group. Where
+ * free_line_end is set (the body's counts of LF and CR are 0), or once
+ * it has taken a group, it also takes an LF or CR LF that follows a
+ * group when the character after it is in the alphabet, as the plain
+ * rules would leave everything once they took that character too. It
+ * reads only the length bytes at text and writes only the room bytes at
+ * out, stops before the first other byte and may stop earlier (where
  * fewer than a step's bytes are left to read or room to write): the
  * plain loop goes on from there. */
 unsigned vector_decode_groups(int path, const unsigned char *text, unsigned length,
-                              unsigned char *out, unsigned room);
+                              unsigned char *out, unsigned room, int free_line_end,
+                              unsigned *written);
 #endif
 
 #endif

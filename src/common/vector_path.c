@@ -3,10 +3,18 @@
 #include "vector.h"
 
 #if HOST_VECTOR
+#ifdef HOST_PATH_VARIABLE
+int HOST_PATH_VARIABLE = -1;
+#endif
+
 int vector_path(void)
 {
     static int path = -1;
 
+#ifdef HOST_PATH_VARIABLE
+    if (HOST_PATH_VARIABLE >= 0)
+        return HOST_PATH_VARIABLE;
+#endif
     if (path < 0) {
 #ifdef HOST_FORCE_PATH
         path = HOST_FORCE_PATH;

@@ -97,7 +97,7 @@ void decode_base64_body(reader *source)
     unsigned used;
     int ch, fill, lf_count, cr_count, count, line_begins;
 #if HOST_VECTOR
-    unsigned taken;
+    unsigned taken, written;
     int path;
 
     path = vector_path();
@@ -120,9 +120,10 @@ void decode_base64_body(reader *source)
 #if HOST_VECTOR
             if (path != PATH_PLAIN) {
                 taken = vector_decode_groups(path, at, (unsigned)(stop - at),
-                                             decoded_block + used, HOST_WRITE_SIZE - used);
+                                             decoded_block + used, HOST_WRITE_SIZE - used,
+                                             lf_count == 0 && cr_count == 0, &written);
                 at += taken;
-                used += taken / 4 * 3;
+                used += written;
             }
 #endif
             while (stop - at >= 4 && used <= HOST_WRITE_SIZE - 3) {
