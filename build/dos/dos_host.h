@@ -16,7 +16,6 @@
 #define HOST_READ_SIZE 512U
 #define HOST_ENCODE_LINES 4
 #define HOST_WRITE_SIZE 228U
-#define HOST_WRITE_PAGE 1U
 #define HOST_PAIR_TABLE 0
 #define HOST_VECTOR 0
 #define host_unbuffered(stream)

@@ -51,17 +51,14 @@
 #ifndef HOST_READ_SIZE
 #define HOST_READ_SIZE 65536U
 #endif
+/* Writes into a file go fastest in large blocks of whole pages: 4096
+ * lines of 77 characters are 77 pages, and the decoders' 192 KB hold
+ * whole groups of 3 bytes. */
 #ifndef HOST_ENCODE_LINES
-#define HOST_ENCODE_LINES 2048
+#define HOST_ENCODE_LINES 4096
 #endif
-/* Writes into a file go fastest in whole pages: the decoders' 192 KB
- * hold whole groups of 3 bytes, and the encoder keeps what is left over
- * a whole page of its lines for its next write (WRITE_PAGE 1: none). */
 #ifndef HOST_WRITE_SIZE
 #define HOST_WRITE_SIZE 196608U
-#endif
-#ifndef HOST_WRITE_PAGE
-#define HOST_WRITE_PAGE 4096U
 #endif
 #ifndef HOST_PAIR_TABLE
 #define HOST_PAIR_TABLE 1

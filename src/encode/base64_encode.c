@@ -32,14 +32,13 @@ char *encode_quantum(int count, const unsigned char *bytes)
 #define LINE_CHARS 77     /* their 76 characters and the LF */
 
 /* The source is read HOST_ENCODE_LINES lines at a time into the end of
- * the block their characters take, and encoded in place from its start,
- * behind the characters a write left over (less than a page): line k's
- * characters end before byte 20 * (lines - k) of the bytes still to
- * read, so they never reach them. One LF more may follow the last line. */
-#define CARRY_MAX (HOST_WRITE_PAGE - 1)
-static unsigned char block[CARRY_MAX + LINE_CHARS * HOST_ENCODE_LINES + 1];
+ * the block their characters take, and encoded in place from its start:
+ * line k's characters end before byte 20 * (lines - k) of the bytes
+ * still to read, so they never reach them. One LF more may follow the
+ * last line. */
+static unsigned char block[LINE_CHARS * HOST_ENCODE_LINES + 1];
 #define READ_SIZE ((size_t)LINE_BYTES * HOST_ENCODE_LINES)
-#define READ_AT (block + CARRY_MAX + (size_t)(LINE_CHARS - LINE_BYTES) * HOST_ENCODE_LINES)
+#define READ_AT (block + (size_t)(LINE_CHARS - LINE_BYTES) * HOST_ENCODE_LINES)
 #define lines ((char *)block)
 
 #if HOST_PAIR_TABLE
@@ -113,7 +112,6 @@ void encode_file(const char *source_path, const char *display_name)
     const unsigned char *in;
     char *line;
     unsigned count, whole, n;
-    size_t size, carry;
 #if HOST_VECTOR
     int path;
 
@@ -133,12 +131,11 @@ void encode_file(const char *source_path, const char *display_name)
     out = output;
     /* A short read is the end of the source (or a read error, which
      * ends it as well): nothing is read after it. */
-    carry = 0;
     do {
         count = (unsigned)fread(READ_AT, 1, READ_SIZE, source);
         whole = count / LINE_BYTES;
         in = READ_AT;
-        line = lines + carry;
+        line = lines;
         n = 0;
 #if HOST_VECTOR
         if (path != PATH_PLAIN) {
@@ -150,19 +147,8 @@ void encode_file(const char *source_path, const char *display_name)
 #endif
         for (; n < whole; n++, in += LINE_BYTES, line += LINE_CHARS)
             encode_line(in, line);
-        size = (size_t)(line - lines);
-#if HOST_WRITE_PAGE > 1
-        /* Whole pages while more may follow; the rest goes first into
-         * the next block. */
-        if (count == READ_SIZE)
-            size -= size % HOST_WRITE_PAGE;
-        carry = (size_t)(line - lines) - size;
-#endif
-        if (size > 0)
-            host_write(lines, size, out);
-#if HOST_WRITE_PAGE > 1
-        memmove(lines, lines + size, carry);
-#endif
+        if (whole > 0)
+            host_write(lines, (size_t)(line - lines), out);
     } while (count == READ_SIZE);
     fclose(source);
     encode_rest(in, (int)(count % LINE_BYTES), out);
