@@ -41,6 +41,13 @@ void vector_encode_lines(int path, const unsigned char *in, char *out, unsigned 
 unsigned vector_decode_groups(int path, const unsigned char *text, unsigned length,
                               unsigned char *out, unsigned room, int free_line_end,
                               unsigned *written);
+
+/* Copies the quoted-printable text's plain bytes (printable but "=",
+ * and TAB) at the start of text to out, while 16 bytes are left before
+ * stop; returns how many. It may write up to 16 bytes past them, never
+ * more bytes past out than it may read past text. */
+unsigned vector_plain_run(const unsigned char *text, const unsigned char *stop,
+                          unsigned char *out);
 #endif
 
 #endif

@@ -1,5 +1,6 @@
-// The plain, SSSE3 and AVX2 paths of both base64 loops on the same input
-// must give the same bytes. The decoder sees bodies made from the input:
+// The plain, SSSE3 and AVX2 paths of both base64 loops and of the
+// quoted-printable decoder on the same input must give the same bytes.
+// The decoders see the input as it stands and bodies made from it:
 // mostly alphabet characters, with line ends, pads, invalid bytes,
 // blanks and boundary lines wherever the input puts them, so that each
 // falls at every place of a vector step; and each body goes through the
@@ -45,14 +46,14 @@ std::string body_of(const std::string& input)
     return body;
 }
 
-void compare_decoders(const std::string& body, unsigned buffer_size)
+void compare_decoders(void (*decoder)(reader*), const std::string& body, unsigned buffer_size)
 {
     fuzz::DecoderRun first;
     for (const int path : kPaths) {
         if (!offered(path))
             continue;
         vector_forced_path = path;
-        const fuzz::DecoderRun run = fuzz::run_decoder(decode_base64_body, body, buffer_size);
+        const fuzz::DecoderRun run = fuzz::run_decoder(decoder, body, buffer_size);
         if (path == PATH_PLAIN)
             first = run;
         else if (run.written != first.written || run.consumed != first.consumed)
@@ -102,10 +103,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string body = body_of(input);
     // A cut 1 to 40 bytes past the first step's 32, chosen by the input.
     const unsigned cut = 33 + static_cast<unsigned>(size % 40);
-    for (const std::string& text : {input, body}) {
-        compare_decoders(text, HOST_READ_SIZE);
-        compare_decoders(text, cut);
-    }
+    for (const std::string& text : {input, body})
+        for (const auto decoder : {decode_base64_body, decode_quoted_printable}) {
+            compare_decoders(decoder, text, HOST_READ_SIZE);
+            compare_decoders(decoder, text, cut);
+        }
     compare_encoders(input);
     vector_forced_path = -1;
     return 0;
