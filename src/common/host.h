@@ -64,8 +64,8 @@
 #define HOST_PAIR_TABLE 1
 #endif
 
-/* Vector paths for the base64 loops (vector.h), where GCC or clang
- * builds for x86; the DOS build sets 0. */
+/* Vector paths for the codecs' inner loops (vector.h), where GCC or
+ * clang builds for x86; the DOS build sets 0. */
 #ifndef HOST_VECTOR
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define HOST_VECTOR 1

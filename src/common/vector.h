@@ -1,6 +1,7 @@
-/* The vector paths of the base64 loops, where GCC or clang builds for
- * x86 (HOST_VECTOR). The run picks the widest path the CPU offers; a
- * test build fixes one with HOST_FORCE_PATH. */
+/* The vector paths of the base64 loops and of the quoted-printable
+ * decoder's plain bytes, where GCC or clang builds for x86
+ * (HOST_VECTOR). The run picks the widest path the CPU offers; a test
+ * build fixes one with HOST_FORCE_PATH. */
 #ifndef VECTOR_H
 #define VECTOR_H
 

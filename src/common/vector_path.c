@@ -1,4 +1,4 @@
-/* Which base64 path a run takes. */
+/* Which vector path a run takes. */
 #include "host.h"
 #include "vector.h"
 
