@@ -23,6 +23,11 @@
 #ifndef HOST_WRITE_SIZE
 #define HOST_WRITE_SIZE 196608U
 #endif
+/* The mail is read as a binary stream and the reader does the text
+ * translation (text_read.c): the C runtime's own took longer than all
+ * the rest of decoding a large mail. */
+#define HOST_TEXT_READ 1
+#define HOST_MAIL_MODE "rb"
 #else
 #include <limits.h>
 #define HOST_PATH_MAX PATH_MAX
@@ -31,6 +36,21 @@
 #define HOST_HAS_INODES 1
 #define HOST_DEVICE_NAMES 0
 #define HOST_NORMAL_STATUS 1
+#endif
+
+/* Where HOST_TEXT_READ is set, the reader reads the mail as a text
+ * stream gives it, CR LF as LF and nothing from Ctrl-Z on, from a stream
+ * opened with HOST_MAIL_MODE that gives the bytes as they stand. */
+#ifndef HOST_TEXT_READ
+#define HOST_TEXT_READ 0
+#endif
+#if HOST_TEXT_READ
+struct reader;
+unsigned text_read(struct reader *source);
+#define host_text_read(source) text_read(source)
+#endif
+#ifndef HOST_MAIL_MODE
+#define HOST_MAIL_MODE "r"
 #endif
 
 #ifndef HOST_CONFIG_FROM_NAME

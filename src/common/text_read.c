@@ -1,8 +1,11 @@
-/* The mail as a text stream on DOS, whose library reads "r" streams
- * without translation. */
+/* The mail as a text stream, read from a stream that doesn't translate:
+ * on DOS, whose library reads "r" streams as they stand, and on Windows,
+ * whose C runtime's own text-mode reading cost more than the decoding. */
 #include <stdio.h>
-#include "dos_host.h"
+#include "host.h"
 #include "reader.h"
+
+#if HOST_TEXT_READ
 
 #define CTRL_Z 0x1A
 
@@ -10,7 +13,7 @@
  * block before can go in front, and turns it in place into what a text
  * stream gives: CR LF as LF, nothing from Ctrl-Z on. A CR at the end of a
  * block waits for the next one to tell whether LF follows. */
-unsigned dos_text_read(struct reader *source)
+unsigned text_read(struct reader *source)
 {
     unsigned char *data;
     unsigned count, in, out;
@@ -49,3 +52,4 @@ unsigned dos_text_read(struct reader *source)
     }
     return out;
 }
+#endif
