@@ -49,6 +49,12 @@ unsigned vector_decode_groups(int path, const unsigned char *text, unsigned leng
  * more bytes past out than it may read past text. */
 unsigned vector_plain_run(const unsigned char *text, const unsigned char *stop,
                           unsigned char *out);
+
+/* For the reader's text translation (HOST_TEXT_READ): the first CR or
+ * Ctrl-Z from text on, or where fewer than a step's bytes are left
+ * before stop with none among those passed; the plain loop goes on. */
+const unsigned char *vector_find_controls(int path, const unsigned char *text,
+                                          const unsigned char *stop);
 #endif
 
 #endif
