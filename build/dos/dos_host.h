@@ -17,13 +17,12 @@
 #define HOST_ENCODE_LINES 4
 #define HOST_WRITE_SIZE 228U
 #define HOST_PAIR_TABLE 0
+#define HOST_VECTOR 0
 #define host_unbuffered(stream)
 
-/* The mail as a text stream: the layer turns CR LF into LF in each block
- * it reads, and ends the input at Ctrl-Z. */
-struct reader;
-unsigned dos_text_read(struct reader *source);
-#define host_text_read(source) dos_text_read(source)
+/* The mail as a text stream: the reader turns CR LF into LF in each block
+ * it reads, and ends the input at Ctrl-Z (text_read.c). */
+#define HOST_TEXT_READ 1
 
 /* The library's fwrite does not turn LF into CR LF on text streams. */
 void dos_write(const char *data, int size, FILE *stream);

@@ -23,6 +23,11 @@
 #ifndef HOST_WRITE_SIZE
 #define HOST_WRITE_SIZE 196608U
 #endif
+/* The mail is read as a binary stream and the reader does the text
+ * translation (text_read.c): the C runtime's own took longer than all
+ * the rest of decoding a large mail. */
+#define HOST_TEXT_READ 1
+#define HOST_MAIL_MODE "rb"
 #else
 #include <limits.h>
 #define HOST_PATH_MAX PATH_MAX
@@ -31,6 +36,21 @@
 #define HOST_HAS_INODES 1
 #define HOST_DEVICE_NAMES 0
 #define HOST_NORMAL_STATUS 1
+#endif
+
+/* Where HOST_TEXT_READ is set, the reader reads the mail as a text
+ * stream gives it, CR LF as LF and nothing from Ctrl-Z on, from a stream
+ * opened with HOST_MAIL_MODE that gives the bytes as they stand. */
+#ifndef HOST_TEXT_READ
+#define HOST_TEXT_READ 0
+#endif
+#if HOST_TEXT_READ
+struct reader;
+unsigned text_read(struct reader *source);
+#define host_text_read(source) text_read(source)
+#endif
+#ifndef HOST_MAIL_MODE
+#define HOST_MAIL_MODE "r"
 #endif
 
 #ifndef HOST_CONFIG_FROM_NAME
@@ -51,14 +71,27 @@
 #ifndef HOST_READ_SIZE
 #define HOST_READ_SIZE 65536U
 #endif
+/* Writes into a file go fastest in large blocks of whole pages: 4096
+ * lines of 77 characters are 77 pages, and the decoders' 192 KB hold
+ * whole groups of 3 bytes. */
 #ifndef HOST_ENCODE_LINES
-#define HOST_ENCODE_LINES 2048
+#define HOST_ENCODE_LINES 4096
 #endif
 #ifndef HOST_WRITE_SIZE
-#define HOST_WRITE_SIZE 49152U
+#define HOST_WRITE_SIZE 196608U
 #endif
 #ifndef HOST_PAIR_TABLE
 #define HOST_PAIR_TABLE 1
+#endif
+
+/* Vector paths for the codecs' inner loops (vector.h), where GCC or
+ * clang builds for x86; the DOS build sets 0. */
+#ifndef HOST_VECTOR
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define HOST_VECTOR 1
+#else
+#define HOST_VECTOR 0
+#endif
 #endif
 
 /* The streams the program reads and writes in blocks go unbuffered, so

@@ -4,6 +4,9 @@
 #include "decode.h"
 #include "host.h"
 #include "reader.h"
+#if HOST_VECTOR
+#include "vector.h"
+#endif
 
 #define PAD '='
 
@@ -93,6 +96,12 @@ void decode_base64_body(reader *source)
     unsigned long bits;
     unsigned used;
     int ch, fill, lf_count, cr_count, count, line_begins;
+#if HOST_VECTOR
+    unsigned taken, written;
+    int path;
+
+    path = vector_path();
+#endif
 
     if (placed[0][0] == 0)
         make_placed();
@@ -108,6 +117,15 @@ void decode_base64_body(reader *source)
              * buffer; anything else takes the character rules below. */
             at = source->data + source->next;
             stop = source->data + source->end;
+#if HOST_VECTOR
+            if (path != PATH_PLAIN) {
+                taken = vector_decode_groups(path, at, (unsigned)(stop - at),
+                                             decoded_block + used, HOST_WRITE_SIZE - used,
+                                             lf_count == 0 && cr_count == 0, &written);
+                at += taken;
+                used += written;
+            }
+#endif
             while (stop - at >= 4 && used <= HOST_WRITE_SIZE - 3) {
                 bits = placed[0][at[0]] | placed[1][at[1]] | placed[2][at[2]]
                      | placed[3][at[3]];

@@ -210,7 +210,7 @@ void decode_source(const char *path)
     unsigned cycles;
     int encoding, ended, empty;
 
-    stream = fopen(path, "r");
+    stream = fopen(path, HOST_MAIL_MODE);
     if (stream == NULL)
         report_error(2, MSG_CANT_READ, path);
     host_unbuffered(stream);

@@ -5,6 +5,9 @@
 #include "decode.h"
 #include "host.h"
 #include "reader.h"
+#if HOST_VECTOR
+#include "vector.h"
+#endif
 
 enum { TEXT, EQUALS, LINE_BREAK, ESCAPE, DONE };
 
@@ -86,6 +89,12 @@ static void decode_run(reader *source)
     unsigned char kept;
     unsigned room;
     int high, low;
+#if HOST_VECTOR
+    unsigned taken;
+    int path;
+
+    path = vector_path();
+#endif
 
     at = source->data + source->next;
     to = text_block + text_used;
@@ -96,6 +105,13 @@ static void decode_run(reader *source)
     kept = *end_of_run;
     *end_of_run = 0;
     for (;;) {
+#if HOST_VECTOR
+        if (path != PATH_PLAIN) {
+            taken = vector_plain_run(at, end_of_run, to);
+            at += taken;
+            to += taken;
+        }
+#endif
         if (*at == '=' && end_of_run - at >= 6) {
             if ((high = hex_values[at[1]]) != NOT_HEX && (low = hex_values[at[2]]) != NOT_HEX) {
                 *to++ = (unsigned char)(high * 16 + low);

@@ -5,6 +5,9 @@
 #include "encode.h"
 #include "host.h"
 #include "report.h"
+#if HOST_VECTOR
+#include "vector.h"
+#endif
 
 const char base64_alphabet[] =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -109,6 +112,11 @@ void encode_file(const char *source_path, const char *display_name)
     const unsigned char *in;
     char *line;
     unsigned count, whole, n;
+#if HOST_VECTOR
+    int path;
+
+    path = vector_path();
+#endif
 
     source = fopen(source_path, "rb");
     if (source == NULL)
@@ -128,7 +136,16 @@ void encode_file(const char *source_path, const char *display_name)
         whole = count / LINE_BYTES;
         in = READ_AT;
         line = lines;
-        for (n = 0; n < whole; n++, in += LINE_BYTES, line += LINE_CHARS)
+        n = 0;
+#if HOST_VECTOR
+        if (path != PATH_PLAIN) {
+            vector_encode_lines(path, in, line, whole);
+            n = whole;
+            in += (size_t)LINE_BYTES * whole;
+            line += (size_t)LINE_CHARS * whole;
+        }
+#endif
+        for (; n < whole; n++, in += LINE_BYTES, line += LINE_CHARS)
             encode_line(in, line);
         if (whole > 0)
             host_write(lines, (size_t)(line - lines), out);

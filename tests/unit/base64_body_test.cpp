@@ -257,4 +257,23 @@ TEST(Base64Body, EveryByteValueThroughABody) {
     EXPECT_EQ(run.errors, "");
 }
 
+// Each kind of break at every place of a vector step (16 or 32
+// characters) in long runs of alphabet characters. Through the program's
+// buffer a vector path takes the runs, through the tiny buffers the plain
+// rules do; run_decoder wants the same from each.
+TEST(Base64Body, BreaksAtEveryPlaceOfAVectorStep) {
+    std::string run;
+    for (int n = 0; n < 96; ++n) run += kAlphabet[(n * 7 + 3) % 64];
+    const std::string breaks[] = {"\n", "\r\n", "\r", "=", "==", "\n--b\n", "\r\n--b\r\n",
+                                  "\n\n", "\r\r", "\n\r\n", "-", " ", "\t", "\x80", "*", "\0"s,
+                                  "\nQQ==\n", "\nQUI=\r\n"};
+    for (const std::string& piece : breaks) {
+        for (std::size_t place = 0; place <= 40; ++place) {
+            SCOPED_TRACE(testing::PrintToString(piece) + " after " + std::to_string(place));
+            run_decoder(decode_base64_body,
+                        run.substr(0, place) + piece + run.substr(place) + "\n" + run + "\n\nx");
+        }
+    }
+}
+
 }  // namespace

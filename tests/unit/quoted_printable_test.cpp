@@ -168,4 +168,24 @@ TEST(QuotedPrintable, ConsecutiveBodiesOnOneStream) {
     }
 }
 
+// Each kind of break at every place of a vector step (16 bytes) in long
+// runs of plain bytes. Through the program's buffer a vector path copies
+// the runs, through the tiny buffers the plain rules do; run_decoder
+// wants the same from each.
+TEST(QuotedPrintable, BreaksAtEveryPlaceOfAVectorStep) {
+    std::string run;
+    for (int n = 0; n < 48; ++n) run += static_cast<char>(' ' + 1 + (n * 11) % 94);
+    for (char& ch : run)
+        if (ch == '=') ch = '~';
+    const std::string breaks[] = {"=41", "=4a", "=\n", "=\r\n", "=\n=42", "=4", "=", "=x1",
+                                  "\t", " ", "\x7f", "\x80", "\xff", "\n", "\r\n", "\r", "\0"s};
+    for (const std::string& piece : breaks) {
+        for (std::size_t place = 0; place <= 20; ++place) {
+            SCOPED_TRACE(testing::PrintToString(piece) + " after " + std::to_string(place));
+            run_decoder(decode_quoted_printable,
+                        run.substr(0, place) + piece + run.substr(place) + "\nrest");
+        }
+    }
+}
+
 }  // namespace

@@ -1,0 +1,114 @@
+// The plain, SSSE3 and AVX2 paths of both base64 loops and of the
+// quoted-printable decoder on the same input must give the same bytes.
+// The decoders see the input as it stands and bodies made from it:
+// mostly alphabet characters, with line ends, pads, invalid bytes,
+// blanks and boundary lines wherever the input puts them, so that each
+// falls at every place of a vector step; and each body goes through the
+// program's read buffer and through one cut just past a step.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "decode.h"
+#include "encode.h"
+#include "fuzz_support.h"
+#include "vector.h"
+
+namespace {
+
+const int kPaths[] = {PATH_PLAIN, PATH_SSSE3, PATH_AVX2};
+
+bool offered(int path)
+{
+    return path == PATH_PLAIN || (path == PATH_SSSE3 && __builtin_cpu_supports("ssse3")) ||
+           (path == PATH_AVX2 && __builtin_cpu_supports("avx2"));
+}
+
+// Bytes below 0xE0 stand for alphabet characters; the rest for what ends
+// or breaks a vector step.
+std::string body_of(const std::string& input)
+{
+    static const char alphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    static const char* const breaks[] = {
+        "\n", "\r\n", "\r", "=", "==", "\n\n", "\r\n\r\n", "\n--", "\r\n--",
+        "-", "--", " ", "\t", "\x80", "\xff", "*", ".", "\0"};
+    std::string body;
+    for (const char ch : input) {
+        const unsigned byte = static_cast<unsigned char>(ch);
+        if (byte < 0xE0)
+            body += alphabet[byte & 63];
+        else {
+            const std::string piece = breaks[(byte - 0xE0) % (sizeof breaks / sizeof breaks[0])];
+            body += piece.empty() ? std::string(1, '\0') : piece;
+        }
+    }
+    return body;
+}
+
+void compare_decoders(void (*decoder)(reader*), const std::string& body, unsigned buffer_size)
+{
+    fuzz::DecoderRun first;
+    for (const int path : kPaths) {
+        if (!offered(path))
+            continue;
+        vector_forced_path = path;
+        const fuzz::DecoderRun run = fuzz::run_decoder(decoder, body, buffer_size);
+        if (path == PATH_PLAIN)
+            first = run;
+        else if (run.written != first.written || run.consumed != first.consumed)
+            fuzz::fail("path " + std::to_string(path) + " decoded otherwise than the plain one (buffer " +
+                       std::to_string(buffer_size) + ")");
+    }
+}
+
+// Whole lines of the input's bytes, encoded in place in a block laid out
+// as the encoder's: the characters of line k start 20 * (lines - k)
+// bytes before its bytes.
+std::string encode_in_place(int path, const std::string& bytes, unsigned line_count)
+{
+    std::vector<unsigned char> block(77 * line_count + 1);
+    unsigned char* in = block.data() + 20 * line_count;
+    for (unsigned n = 0; n < 57 * line_count; ++n)
+        in[n] = static_cast<unsigned char>(bytes[n]);
+    if (path == PATH_PLAIN) {
+        std::string text;
+        for (unsigned n = 0; n < 57 * line_count; n += 3) {
+            text += encode_quantum(3, in + n);
+            if (n % 57 == 54)
+                text += '\n';
+        }
+        return text;
+    }
+    vector_encode_lines(path, in, reinterpret_cast<char*>(block.data()), line_count);
+    return std::string(reinterpret_cast<const char*>(block.data()), 77 * line_count);
+}
+
+void compare_encoders(const std::string& bytes)
+{
+    const unsigned line_count = static_cast<unsigned>(bytes.size() / 57);
+    if (line_count == 0)
+        return;
+    const std::string plain = encode_in_place(PATH_PLAIN, bytes, line_count);
+    for (const int path : {PATH_SSSE3, PATH_AVX2})
+        if (offered(path) && encode_in_place(path, bytes, line_count) != plain)
+            fuzz::fail("path " + std::to_string(path) + " encoded otherwise than the plain one");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string input = fuzz::as_string(data, size);
+    const std::string body = body_of(input);
+    // A cut 1 to 40 bytes past the first step's 32, chosen by the input.
+    const unsigned cut = 33 + static_cast<unsigned>(size % 40);
+    for (const std::string& text : {input, body})
+        for (const auto decoder : {decode_base64_body, decode_quoted_printable}) {
+            compare_decoders(decoder, text, HOST_READ_SIZE);
+            compare_decoders(decoder, text, cut);
+        }
+    compare_encoders(input);
+    vector_forced_path = -1;
+    return 0;
+}
