@@ -7,45 +7,15 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "apache_site.h"
 #include "cluster_site.h"
+#include "files.h"
 
 namespace {
-
-std::string random_bytes(std::size_t size, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::uniform_int_distribution<int> byte(0, 255);
-    std::string bytes(size, '\0');
-    for (char& ch : bytes)
-        ch = static_cast<char>(byte(rng));
-    return bytes;
-}
-
-std::string base64_lines(const std::string& bytes)
-{
-    static const char alphabet[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string text;
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        const std::size_t n = bytes.size() - i < 3 ? bytes.size() - i : 3;
-        unsigned group = 0;
-        for (std::size_t k = 0; k < 3; ++k)
-            group = group << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
-        text += alphabet[group >> 18 & 63];
-        text += alphabet[group >> 12 & 63];
-        text += n > 1 ? alphabet[group >> 6 & 63] : '=';
-        text += n > 2 ? alphabet[group & 63] : '=';
-        if ((i / 3 + 1) % 19 == 0)
-            text += '\n';
-    }
-    return text + "\n";
-}
 
 // The line of http_load's report that begins with key, less the key.
 std::string reported(const std::string& report, const std::string& key)
@@ -87,10 +57,10 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    const std::string small = random_bytes(4096, 1);
+    const std::string small = e2e::random_bytes(4096, 1);
     const std::string mail = "Content-Transfer-Encoding: base64\n"
                              "Content-Disposition: attachment; filename=\"one.bin\"\n\n" +
-                             base64_lines(random_bytes(1024 * 1024, 2)) + "\n";
+                             e2e::mode_e_lines(e2e::random_bytes(1024 * 1024, 2)) + "\n";
     try {
         cluster::Cluster site({folder, program, 2});
         site.put("small.bin", small);

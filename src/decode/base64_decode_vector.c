@@ -36,13 +36,38 @@
     ((text)[0] == '\n' && ((valid) & 2) != 0 ? 1U \
      : (text)[0] == '\r' && (text)[1] == '\n' && ((valid) & 4) != 0 ? 2U : 0U)
 
+/* Counts a step of size characters, of which valid marks those in the
+ * alphabet (all: every one): the whole groups before the first other
+ * character are kept, and an LF or CR LF behind them passed over where
+ * the rules allow. Returns 0 where the plain rules must take over. */
+static int count_step(const unsigned char *text, unsigned valid, unsigned all, unsigned size,
+                      unsigned *taken, unsigned char **out, unsigned *room, int *free_line_end)
+{
+    unsigned end, bytes, line_end;
+
+    end = valid == all ? size : (unsigned)__builtin_ctz(~valid);
+    bytes = end / 4 * 3;
+    *taken += end / 4 * 4;
+    *out += bytes;
+    *room -= bytes;
+    if (end >= 4)
+        *free_line_end = 1;
+    if (end == size)
+        return 1;
+    if (!*free_line_end || end % 4 != 0 || end > size - 4)
+        return 0;
+    line_end = LINE_END(text + *taken, valid >> end);
+    *taken += line_end;
+    return line_end != 0;
+}
+
 __attribute__((target("ssse3")))
 static unsigned decode_ssse3(const unsigned char *text, unsigned length, unsigned char *out,
                              unsigned room, int free_line_end, unsigned *written)
 {
     __m128i chars, high, low, values, mask_2f;
     const unsigned char *start;
-    unsigned taken, valid, end, bytes, line_end;
+    unsigned taken, valid;
 
     mask_2f = _mm_set1_epi8(0x2F);
     start = out;
@@ -61,26 +86,8 @@ static unsigned decode_ssse3(const unsigned char *text, unsigned length, unsigne
         values = _mm_maddubs_epi16(values, _mm_set1_epi32(0x01400140));
         values = _mm_madd_epi16(values, _mm_set1_epi32(0x00011000));
         _mm_storeu_si128((__m128i *)out, _mm_shuffle_epi8(values, _mm_setr_epi8(PACK)));
-        if (valid == 0xFFFFU) {
-            taken += 16;
-            out += 12;
-            room -= 12;
-            free_line_end = 1;
-        } else {
-            end = (unsigned)__builtin_ctz(~valid);
-            taken += end / 4 * 4;
-            bytes = end / 4 * 3;
-            out += bytes;
-            room -= bytes;
-            if (end >= 4)
-                free_line_end = 1;
-            if (!free_line_end || end % 4 != 0 || end > 12)
-                break;
-            line_end = LINE_END(text + taken, valid >> end);
-            if (line_end == 0)
-                break;
-            taken += line_end;
-        }
+        if (!count_step(text, valid, 0xFFFFU, 16, &taken, &out, &room, &free_line_end))
+            break;
     }
     *written = (unsigned)(out - start);
     return taken;
@@ -92,7 +99,7 @@ static unsigned decode_avx2(const unsigned char *text, unsigned length, unsigned
 {
     __m256i chars, high, low, values, mask_2f;
     const unsigned char *start;
-    unsigned taken, valid, end, bytes, line_end;
+    unsigned taken, valid;
 
     mask_2f = _mm256_set1_epi8(0x2F);
     start = out;
@@ -113,26 +120,8 @@ static unsigned decode_avx2(const unsigned char *text, unsigned length, unsigned
         /* Each lane's 12 bytes side by side. */
         values = _mm256_permutevar8x32_epi32(values, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
         _mm256_storeu_si256((__m256i *)out, values);
-        if (valid == 0xFFFFFFFFU) {
-            taken += 32;
-            out += 24;
-            room -= 24;
-            free_line_end = 1;
-        } else {
-            end = (unsigned)__builtin_ctz(~valid);
-            taken += end / 4 * 4;
-            bytes = end / 4 * 3;
-            out += bytes;
-            room -= bytes;
-            if (end >= 4)
-                free_line_end = 1;
-            if (!free_line_end || end % 4 != 0 || end > 28)
-                break;
-            line_end = LINE_END(text + taken, valid >> end);
-            if (line_end == 0)
-                break;
-            taken += line_end;
-        }
+        if (!count_step(text, valid, 0xFFFFFFFFU, 32, &taken, &out, &room, &free_line_end))
+            break;
     }
     *written = (unsigned)(out - start);
     return taken;

@@ -176,8 +176,11 @@ std::string Cluster::mount(int server) const
     return options_.folder + "/mounts/web" + std::to_string(server + 1);
 }
 
-std::string Cluster::work(int server) const { return mount(server) + "/work/"; }
-std::string Cluster::brick_work(int brick) const { return this->brick(brick) + "/work/"; }
+// The working directory's folder on the volume.
+const char kWorkFolder[] = "/transit/";
+
+std::string Cluster::work(int server) const { return mount(server) + kWorkFolder; }
+std::string Cluster::brick_work(int brick) const { return this->brick(brick) + kWorkFolder; }
 
 void Cluster::start_glusterd()
 {

@@ -17,13 +17,13 @@
 #include <iterator>
 #include <memory>
 #include <optional>
-#include <random>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "cluster_site.h"
+#include "files.h"
 #include "http_client.h"
 
 namespace {
@@ -31,38 +31,7 @@ namespace {
 std::string g_program;
 std::string g_folder;
 
-std::string random_bytes(std::size_t size, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::uniform_int_distribution<int> byte(0, 255);
-    std::string bytes(size, '\0');
-    for (char& ch : bytes)
-        ch = static_cast<char>(byte(rng));
-    return bytes;
-}
-
-// What mode e writes for bytes: lines of 76 characters, each ended by LF,
-// and one LF more after the last.
-std::string encoded(const std::string& bytes)
-{
-    static const char alphabet[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string text;
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        const std::size_t n = bytes.size() - i < 3 ? bytes.size() - i : 3;
-        unsigned group = 0;
-        for (std::size_t k = 0; k < 3; ++k)
-            group = group << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
-        text += alphabet[group >> 18 & 63];
-        text += alphabet[group >> 12 & 63];
-        text += n > 1 ? alphabet[group >> 6 & 63] : '=';
-        text += n > 2 ? alphabet[group & 63] : '=';
-    }
-    std::string lines;
-    for (std::size_t at = 0; at < text.size(); at += 76)
-        lines += text.substr(at, 76) + (text.size() - at >= 76 ? "\n" : "");
-    return lines + "\n";
-}
+using e2e::random_bytes;
 
 // A mail carrying bytes as the attachment name.
 std::string mail_with(const std::string& name, const std::string& bytes)
@@ -75,7 +44,7 @@ std::string mail_with(const std::string& name, const std::string& bytes)
            "Content-Disposition: attachment; filename=\"" + name + "\"\n"
            "Content-Transfer-Encoding: base64\n"
            "\n" +
-           encoded(bytes) + "--b--\n";
+           e2e::mode_e_lines(bytes) + "--b--\n";
 }
 
 std::optional<std::string> read_file(const std::string& path)
@@ -186,9 +155,9 @@ protected:
             const http::Response response =
                 http::get(c_->web_port(s), "/cgi-bin/partcodec?e+" + name, std::chrono::seconds(240));
             EXPECT_EQ(response.status, 200) << "web server " << s + 1;
-            EXPECT_TRUE(response.body == encoded(bytes))
+            EXPECT_TRUE(response.body == e2e::mode_e_lines(bytes))
                 << "web server " << s + 1 << " gave another encoding of " << name << " ("
-                << response.body.size() << " characters, " << encoded(bytes).size() << " expected)";
+                << response.body.size() << " characters, " << e2e::mode_e_lines(bytes).size() << " expected)";
         }
     }
 
@@ -209,7 +178,7 @@ TEST_F(Cluster, RoundsIntoOneTargetLeaveOneRunsWholeOutput)
             const std::string source = "src" + std::to_string(k) + ".bin";
             c_->put(source, bytes);
             targets.push_back("/cgi-bin/partcodec?e+" + source + "+out.txt");
-            outputs.push_back(encoded(bytes));
+            outputs.push_back(e2e::mode_e_lines(bytes));
         }
         for (const Answer& a : at_once(c_->proxy_port(), targets)) {
             EXPECT_EQ(a.status, 200) << a.error;
@@ -250,7 +219,7 @@ TEST_F(Cluster, BrickKilledInARoundChangesNothingAndHeals)
         const std::string source = "big" + std::to_string(k) + ".bin";
         c_->put(source, bytes);
         targets.push_back("/cgi-bin/partcodec?e+" + source + "+down.txt");
-        outputs.push_back(encoded(bytes));
+        outputs.push_back(e2e::mode_e_lines(bytes));
     }
     std::atomic<int> finished{0};
     std::vector<Answer> answers;
@@ -283,7 +252,7 @@ TEST_F(Cluster, WebServerDownLeavesTheRequestsToTheOther)
         const http::Response response =
             http::get(c_->proxy_port(), "/cgi-bin/partcodec?e+small.bin", std::chrono::seconds(60));
         EXPECT_EQ(response.status, 200) << "request " << n + 1;
-        EXPECT_TRUE(response.body == encoded(bytes)) << "request " << n + 1;
+        EXPECT_TRUE(response.body == e2e::mode_e_lines(bytes)) << "request " << n + 1;
     }
 }
 

@@ -72,6 +72,17 @@ inline std::string base64(const std::string& bytes)
     return text;
 }
 
+// What mode e writes for bytes: lines of 76 characters, each ended by LF,
+// and one LF more after the last (an empty line when it was full).
+inline std::string mode_e_lines(const std::string& bytes)
+{
+    const std::string text = base64(bytes);
+    std::string lines;
+    for (std::size_t at = 0; at < text.size(); at += 76)
+        lines += text.substr(at, 76) + (text.size() - at >= 76 ? "\n" : "");
+    return lines + "\n";
+}
+
 inline void write_bytes(const std::filesystem::path& path, const std::string& bytes)
 {
     std::filesystem::create_directories(path.parent_path());

@@ -346,17 +346,12 @@ std::string mode_e_pasted(const Attachments& files)
         "\n"
         "Order 4711, files attached.\n"
         "\n";
-    for (const auto& a : files) {
-        const std::string text = base64(a.bytes);
-        std::string lines;
-        for (std::size_t at = 0; at < text.size(); at += 76)
-            lines += text.substr(at, 76) + (text.size() - at >= 76 ? "\n" : "");
+    for (const auto& a : files)
         m += "--" + boundary + "\n"
              "Content-Transfer-Encoding: base64\r\n"
              "Content-Disposition: attachment;\n"
              "\tfilename=\"" + a.name + "\"\r\n"
-             "\n" + lines + "\n";
-    }
+             "\n" + mode_e_lines(a.bytes);
     return m + "--" + boundary + "--\n";
 }
 
