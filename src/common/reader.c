@@ -105,11 +105,6 @@ int reader_line(char *line, int size, reader *source)
     return used;
 }
 
-char *reader_gets(char *line, int size, reader *source)
-{
-    return reader_line(line, size, source) > 0 ? line : NULL;
-}
-
 void reader_unread(reader *source, const unsigned char *text, unsigned length)
 {
     if (length == 0)

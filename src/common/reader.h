@@ -43,11 +43,9 @@ int reader_fill(reader *source);
     ((source)->next < (source)->end ? (int)(source)->data[(source)->next++] \
                                     : reader_fill(source))
 
-/* As fgets: at most size - 1 bytes, up to and with the first LF; NULL at
- * the end, or when the read of this line failed. */
-char *reader_gets(char *line, int size, reader *source);
-
-/* The same, returning the line's length (it may hold NUL bytes), or 0. */
+/* As fgets: at most size - 1 bytes, up to and with the first LF; returns
+ * the line's length (it may hold NUL bytes), or 0 at the end or when the
+ * read of this line failed. */
 int reader_line(char *line, int size, reader *source);
 
 /* Leaves the length bytes at text, the last ones handed out, unread:

@@ -42,7 +42,7 @@ Read read_through(const std::string& raw, unsigned size, bool by_lines)
     stream_helpers::MailReader source(raw, size);
     if (by_lines) {
         char line[8];
-        while (reader_gets(line, sizeof line, &source.mail) != nullptr)
+        while (reader_line(line, sizeof line, &source.mail) > 0)
             read.lines.push_back(line);
     } else {
         for (int ch; (ch = reader_getc(&source.mail)) != EOF;)
