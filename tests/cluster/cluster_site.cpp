@@ -5,11 +5,13 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -150,9 +152,17 @@ void Cluster::shutdown()
     }
     sites_.clear();
     std::string ignored;
+    std::error_code ignored_error;
     for (const auto& path : mounted_)
         run({"umount", "-l", path}, ignored);
     mounted_.clear();
+    if (!mounts_.empty()) {
+        // Not recursive: a mount still there keeps its folder.
+        for (int s = 0; s < options_.web_servers; ++s)
+            fs::remove(mount(s), ignored_error);
+        fs::remove(mounts_, ignored_error);
+        mounts_.clear();
+    }
     if (volume_started_) {
         run({"gluster", "--mode=script", "volume", "stop", kVolume, "force"}, ignored);
         volume_started_ = false;
@@ -162,7 +172,6 @@ void Cluster::shutdown()
     pid_t glusterd = 0;
     if (pid_file >> glusterd && glusterd > 0)
         ::kill(glusterd, SIGTERM);
-    std::error_code ignored_error;
     fs::remove(pid_path, ignored_error);
 }
 
@@ -173,7 +182,7 @@ std::string Cluster::brick(int brick) const
 
 std::string Cluster::mount(int server) const
 {
-    return options_.folder + "/mounts/web" + std::to_string(server + 1);
+    return mounts_ + "/web" + std::to_string(server + 1);
 }
 
 // The working directory's folder on the volume.
@@ -210,6 +219,12 @@ void Cluster::create_volume()
 
 void Cluster::mount_all()
 {
+    // The web servers' user must pass every folder down to the mounts,
+    // which the caller's folder may not let it.
+    std::string pattern = (fs::temp_directory_path() / "partcodec-cluster-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr || ::chmod(pattern.c_str(), 0755) != 0)
+        throw failure("no folder for the mounts: " + std::string(std::strerror(errno)));
+    mounts_ = pattern;
     for (int s = 0; s < options_.web_servers; ++s) {
         const std::string path = mount(s);
         fs::create_directories(path);

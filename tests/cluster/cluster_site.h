@@ -28,7 +28,7 @@ inline const std::string kHost = "198.18.9.1";
 inline const std::string kVolume = "partcodec";
 
 struct Options {
-    std::string folder;          // bricks/ and mounts/ go below it
+    std::string folder;          // bricks/ go below it
     std::string program;         // the CGI program each web server runs
     int web_servers = 2;
 };
@@ -79,6 +79,7 @@ private:
     std::optional<pid_t> brick_pid(int brick) const;
 
     Options options_;
+    std::string mounts_;               // a folder of its own in /tmp
     std::vector<std::string> mounted_;
     std::vector<std::unique_ptr<http::ApacheSite>> sites_;
     pid_t proxy_ = -1;

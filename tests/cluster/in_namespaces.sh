@@ -40,8 +40,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-rm -rf "$folder"/glusterd "$folder"/run "$folder"/log "$folder"/bricks "$folder"/mounts
-mkdir -p "$folder"/glusterd "$folder"/run "$folder"/log "$folder"/bricks "$folder"/mounts
+rm -rf "$folder"/glusterd "$folder"/run "$folder"/log "$folder"/bricks
+mkdir -p "$folder"/glusterd "$folder"/run "$folder"/log "$folder"/bricks
 # The package's hooks and option groups, which glusterd reads from there.
 cp -a /var/lib/glusterd/. "$folder/glusterd/"
 mkdir -p /run/gluster /var/log/glusterfs
