@@ -40,7 +40,7 @@
  * alphabet (all: every one): the whole groups before the first other
  * character are kept, and an LF or CR LF behind them passed over where
  * the rules allow. Returns 0 where the plain rules must take over.
- * Inlined: a call a step took more time than the step. */
+ * Inlined, so that the counts stay in registers. */
 static __inline__ __attribute__((always_inline))
 int count_step(const unsigned char *text, unsigned valid, unsigned all, unsigned size,
                unsigned *taken, unsigned char **out, unsigned *room, int *free_line_end)
@@ -88,12 +88,7 @@ static unsigned decode_ssse3(const unsigned char *text, unsigned length, unsigne
         values = _mm_maddubs_epi16(values, _mm_set1_epi32(0x01400140));
         values = _mm_madd_epi16(values, _mm_set1_epi32(0x00011000));
         _mm_storeu_si128((__m128i *)out, _mm_shuffle_epi8(values, _mm_setr_epi8(PACK)));
-        if (valid == 0xFFFFU) {
-            taken += 16;
-            out += 12;
-            room -= 12;
-            free_line_end = 1;
-        } else if (!count_step(text, valid, 0xFFFFU, 16, &taken, &out, &room, &free_line_end))
+        if (!count_step(text, valid, 0xFFFFU, 16, &taken, &out, &room, &free_line_end))
             break;
     }
     *written = (unsigned)(out - start);
@@ -127,12 +122,7 @@ static unsigned decode_avx2(const unsigned char *text, unsigned length, unsigned
         /* Each lane's 12 bytes side by side. */
         values = _mm256_permutevar8x32_epi32(values, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
         _mm256_storeu_si256((__m256i *)out, values);
-        if (valid == 0xFFFFFFFFU) {
-            taken += 32;
-            out += 24;
-            room -= 24;
-            free_line_end = 1;
-        } else if (!count_step(text, valid, 0xFFFFFFFFU, 32, &taken, &out, &room, &free_line_end))
+        if (!count_step(text, valid, 0xFFFFFFFFU, 32, &taken, &out, &room, &free_line_end))
             break;
     }
     *written = (unsigned)(out - start);
