@@ -153,14 +153,13 @@ int main(int argc, char** argv)
         for (double w : wall)
             spread += (w - mean) * (w - mean);
         const double stddev = wall.size() > 1 ? std::sqrt(spread / static_cast<double>(wall.size() - 1)) : 0;
+        const double middle = median(wall);
+        const auto [lowest, highest] = std::minmax_element(wall.begin(), wall.end());
         std::fprintf(out, "%s,%.6f,%.6f,%.6f,%.6f,%.6f,%.6f,%.6f\n", c.name.c_str(), mean, stddev,
-                     median(wall), median(field(c.samples, &Sample::user)),
-                     median(field(c.samples, &Sample::system)),
-                     *std::min_element(wall.begin(), wall.end()),
-                     *std::max_element(wall.begin(), wall.end()));
-        std::printf("  %-10s median %8.4f s   min %8.4f s   max %8.4f s\n", c.name.c_str(),
-                    median(wall), *std::min_element(wall.begin(), wall.end()),
-                    *std::max_element(wall.begin(), wall.end()));
+                     middle, median(field(c.samples, &Sample::user)),
+                     median(field(c.samples, &Sample::system)), *lowest, *highest);
+        std::printf("  %-10s median %8.4f s   min %8.4f s   max %8.4f s\n", c.name.c_str(), middle,
+                    *lowest, *highest);
     }
     return std::fclose(out) == 0 ? 0 : 1;
 }
