@@ -1,0 +1,23 @@
+/* The boundaries the mail's Content-Type fields declare, kept for the
+ * whole run, so that a text body can tell the line that closes it. */
+#ifndef BOUNDARIES_H
+#define BOUNDARIES_H
+
+#define BOUNDARY_MAX 70      /* longer values are not kept */
+#define BOUNDARY_SLOTS 8     /* a ninth replaces the oldest */
+
+/* Forgets every boundary: the start of a run. */
+void boundaries_forget(void);
+
+/* Keeps value (length bytes, as it stands) when it is 1 to 70 long. */
+void boundary_declare(const char *value, unsigned length);
+
+/* How many boundaries are kept. */
+int boundaries_declared(void);
+
+/* Non-zero when the length bytes at line, a line from its start, are a
+ * closing line: "--", a declared boundary, optionally "--", blanks or
+ * tabs, then the line end (LF, CR or the end of the bytes). */
+int is_closing_line(const unsigned char *line, unsigned length);
+
+#endif

@@ -1,0 +1,51 @@
+/* Turning an attachment's name, as the mail gives it, into the file name
+ * the host can hold: charsets into UTF-8, the bytes a host can't hold,
+ * device names, empty names, and one file per attachment in a run. */
+#ifndef FILE_NAME_H
+#define FILE_NAME_H
+
+#include <stdio.h>
+
+/* A decoded name is kept in NAME_SIZE bytes (its terminator included);
+ * the host's file name is at most 100 bytes. */
+#define NAME_SIZE 512
+
+/* The charsets a name's bytes may come in. CHARSET_NONE: raw bytes with
+ * no charset named (UTF-8 where they form valid UTF-8, else
+ * windows-1252); CHARSET_OTHER: any charset not known here. */
+enum { CHARSET_NONE, CHARSET_UTF8, CHARSET_LATIN1, CHARSET_CP1252, CHARSET_OTHER };
+
+/* The charset that label (length bytes, any letter case) names. */
+int charset_named(const char *label, unsigned length);
+
+/* Appends the length bytes at bytes, in charset, to the UTF-8 text at
+ * name (used bytes of it, NUL-terminated), as UTF-8; stops at a
+ * character's start when NAME_SIZE - 1 bytes are used. Returns the bytes
+ * used then. */
+unsigned name_append(char *name, unsigned used, const unsigned char *bytes,
+                     unsigned length, int charset);
+
+/* Turns the UTF-8 name at name (NAME_SIZE bytes) into the host's file
+ * name, in place: its final component, the bytes the host can't hold,
+ * the cut to 100 bytes, an empty name, a device name. */
+void host_file_name(char *name);
+
+/* Forgets the files written: the start of a run. */
+void names_forget(void);
+
+/* The target given as the third argument, as given: it counts as a file
+ * written in this run where it lies directly in the working directory. */
+void name_of_target(const char *target);
+
+/* Makes the host's file name at name (NAME_SIZE bytes) one not yet
+ * written in this run ("-2", "-3", ... before its last "."), and counts
+ * it as written. */
+void name_make_unique(char *name);
+
+/* Opens the joined path for writing as host_open_write does; on hosts
+ * whose file names are UTF-16, the bytes from name_at on (the file
+ * name) are UTF-8 and the ones before (the working directory) are in the
+ * host's code page. */
+FILE *open_named(const char *joined, unsigned name_at);
+
+#endif

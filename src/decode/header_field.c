@@ -1,0 +1,2 @@
+/* Reading a header field's parameters. */
+#include "header_field.h"
