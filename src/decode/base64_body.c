@@ -97,7 +97,7 @@ void decode_base64_body(reader *source)
     unsigned char group[4];
     unsigned long bits;
     unsigned used;
-    int ch, fill, lf_count, cr_count, count, line_begins, left;
+    int ch, value, fill, lf_count, cr_count, count, line_begins, left;
 #if HOST_VECTOR
     unsigned taken, written;
     int path;
@@ -167,9 +167,12 @@ void decode_base64_body(reader *source)
             break;
         /* Any byte but a line end, one passed over too, leaves the line's
          * start behind; bytes outside the alphabet but the pad join no
-         * group and leave the counts of line ends as they are. */
+         * group and leave the counts of line ends as they are. The value
+         * goes through an int: bcc compares a signed char with 0 as if it
+         * were unsigned. */
         line_begins = ch == '\n' || ch == '\r';
-        if (symbol_values[ch] >= 0 || ch == PAD) {
+        value = symbol_values[ch];
+        if (value >= 0 || ch == PAD) {
             lf_count = 0;
             cr_count = 0;
             group[fill++] = (unsigned char)ch;
