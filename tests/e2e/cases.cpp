@@ -626,7 +626,7 @@ void add_decode_cases(std::vector<Case>& cases)
         {"pad_second_is_invalid", "Q===\n\n", ""},
         {"pad_does_not_end_data", "QQ==QUJD\n\n", "AABC"},
         {"blanks_inside_group", "Q U\tJ D\n\n", "ABC"},
-        {"byte_above_127_spoils_its_group", "Q\xe9JDQUJD\n\n", "ABC"},
+        {"byte_above_127_joins_no_group", "Q\xe9JDQUJD\n\n", "\x40\x90\xd0\x50\x90", kIllegal},
         {"single_empty_line_at_start_is_kept", "\nQUJD\n\n", "ABC"},
         {"empty_lines_at_start_are_passed_over", "\n\n\nQUJD\n\n", "ABC"},
         {"blank_line_ends_it", "QUJD\n \t \nSGVsbG8=\n\n", "ABC"},
@@ -635,9 +635,11 @@ void add_decode_cases(std::vector<Case>& cases)
         {"two_crs_end_it", "QUJD\r\rSGVs\n\n", "ABC"},
         {"end_of_input_ends_it", "QUJD", "ABC"},
         {"five_characters_leave_one_over", "QUJDR\n\n", "ABC", kIllegal},
-        {"three_characters_at_end_of_input", "QUJ", "", kIllegal},
+        {"three_characters_at_end_of_input", "QUJ", "AB", kIllegal},
+        {"last_group_without_pads", "QUJDSGk\n\n", "ABCHi", kIllegal},
+        {"bytes_outside_the_alphabet_passed_over", "PGh0*bWw+Cg==\n\n", "<html>\n"},
         {"ctrl_z_is_skipped", "QU\x1aJD\n\n", "ABC", "", kLinux},
-        {"ctrl_z_ends_input", "QU\x1aJD\n\n", "", kIllegal, kWine | kDos},
+        {"ctrl_z_ends_input", "QU\x1aJD\n\n", "A", kIllegal, kWine | kDos},
     };
     for (const auto& row : base64)
         cases.push_back(decoding(std::string("decode_base64_") + row.label,
