@@ -149,6 +149,8 @@ static int encoding_of(const header_field *field)
     for (n = 0; first[n] != '\0'; n++)
         if (first[n] >= 'A' && first[n] <= 'Z')
             first[n] = (char)(first[n] - 'A' + 'a');
+    if (n < sizeof encoding_field - 1)
+        return NO_ENCODING;
     for (value = first + sizeof encoding_field - 1; *value == ' ' || *value == '\t'; value++)
         ;
     if (strncmp(value, "base64", 6) == 0)

@@ -866,7 +866,7 @@ TEST_F(DecodeSource, TargetReceivesOnlyTheFirstAttachment) {
     EXPECT_EQ(errors_, "");
 }
 
-TEST_F(DecodeSource, EmptyNameIntoTargetPrintsAnEmptyLine) {
+TEST_F(DecodeSource, EmptyNameIntoTargetPrintsAttachment) {
     std::string target = dir_ + "target.out";
     output = std::fopen(target.c_str(), "wb");
     ASSERT_NE(output, nullptr);
@@ -875,7 +875,7 @@ TEST_F(DecodeSource, EmptyNameIntoTargetPrintsAnEmptyLine) {
         "Content-Disposition: attachment; filename=\"\"\n"
         "\n"
         "QUJD\n");
-    EXPECT_EQ(printed, "\n");
+    EXPECT_EQ(printed, "attachment\n");
     std::map<std::string, std::string> expected = {{"target.out", "ABC"}};
     EXPECT_EQ(files(), expected);
 }
@@ -951,32 +951,35 @@ TEST_F(DecodeSourceDeathTest, MissingMessage) {
     EXPECT_EQ(printed_, "");
 }
 
-TEST_F(DecodeSourceDeathTest, NameThatIsNoFile) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        // disposition value, what is joined to the working directory
-        {"filename=\"\"", ""},
-        {"filename= x.bin", ""},
-        {"filename=\xe9t\xe9.bin", ""},
-        {"filename=.", "."},
-        {"filename=..", ".."},
-        {"filename=\"sub/\"", ""},
-        {"filename=\"sub\\\"", ""},
-        {"filename=\"a/..\"", ".."},
+TEST_F(DecodeSource, NameThatLeavesNoFileIsAttachment) {
+    const std::vector<std::string> values = {
+        "filename=\"\"", "filename= x.bin", "filename=.", "filename=..", "filename=\"sub/\"",
+        "filename=\"sub\\\\\"", "filename=\"a/..\"", "filename=\"a\\..\"",
     };
-    for (const auto& [value, joined_name] : cases) {
+    for (const auto& value : values) {
         SCOPED_TRACE(value);
-        write_file(message_, kFirst + "Content-Transfer-Encoding: base64\n"
-                                      "Content-Disposition: attachment; " + value + "\n"
-                                      "\n"
-                                      "REVG\n");
-        std::string joined = dir_ + joined_name;
-        expect_exit(message_, 4, "Can't open [" + joined + "] for write: Is a directory\n");
-        // What the earlier cycle wrote stays.
-        EXPECT_EQ(printed_, "first.bin\n");
-        std::map<std::string, std::string> expected = {{"first.bin", "ABC"}};
+        std::string printed = decode_message(kFirst + "Content-Transfer-Encoding: base64\n"
+                                                      "Content-Disposition: attachment; " + value + "\n"
+                                                      "\n"
+                                                      "REVG\n");
+        EXPECT_EQ(printed, "first.bin\nattachment\n");
+        std::map<std::string, std::string> expected = {{"first.bin", "ABC"}, {"attachment", "DEF"}};
         EXPECT_EQ(files(), expected);
         fs::remove(dir_ + "first.bin");
+        fs::remove(dir_ + "attachment");
     }
+}
+
+TEST_F(DecodeSourceDeathTest, AttachmentThatIsAFolderIsRefused) {
+    ASSERT_TRUE(fs::create_directory(dir_ + "sub"));
+    write_file(message_, kFirst + "Content-Transfer-Encoding: base64\n"
+                                  "Content-Disposition: attachment; filename=sub\n"
+                                  "\n"
+                                  "REVG\n");
+    expect_exit(message_, 4, "Can't open [" + dir_ + "sub] for write: Is a directory\n");
+    // What the earlier cycle wrote stays.
+    EXPECT_EQ(printed_, "first.bin\n");
+    EXPECT_EQ(read_file(dir_ + "first.bin"), "ABC");
 }
 
 TEST_F(DecodeSourceDeathTest, AttachmentOverTheMessageIsRefused) {
