@@ -45,9 +45,3 @@ void name_make_unique(char *name)
 {
     (void)name;
 }
-
-FILE *open_named(const char *joined, unsigned name_at)
-{
-    (void)name_at;
-    return host_open_write(joined);
-}

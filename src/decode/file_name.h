@@ -42,10 +42,7 @@ void name_of_target(const char *target);
  * it as written. */
 void name_make_unique(char *name);
 
-/* Opens the joined path for writing as host_open_write does; on hosts
- * whose file names are UTF-16, the bytes from name_at on (the file
- * name) are UTF-8 and the ones before (the working directory) are in the
- * host's code page. */
-FILE *open_named(const char *joined, unsigned name_at);
+/* open_named, which opens the file under such a name, is a host call
+ * (host.h). */
 
 #endif
