@@ -15,9 +15,9 @@
 #ifndef HOST_NAME_RULES
 #define HOST_NAME_RULES NAMES_DOS
 #endif
-/* About 10 KB of the heap at most for the names written in a run. */
-#define HOST_NAMES_KEPT 512UL
-#define HOST_NAME_BUCKETS_MAX 128UL
+/* About 5 KB of the heap at most for the names written in a run. */
+#define HOST_NAMES_KEPT 256U
+#define HOST_NAME_BUCKETS_MAX 64U
 
 #define HOST_READ_SIZE 512U
 #define HOST_ENCODE_LINES 4

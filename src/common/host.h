@@ -95,10 +95,10 @@
 /* The written names a run keeps for comparing (beyond, names are no
  * longer numbered), and the most lists its table of them has. */
 #ifndef HOST_NAMES_KEPT
-#define HOST_NAMES_KEPT 0xFFFFFFFFUL
+#define HOST_NAMES_KEPT ((unsigned)-1)
 #endif
 #ifndef HOST_NAME_BUCKETS_MAX
-#define HOST_NAME_BUCKETS_MAX 1048576UL
+#define HOST_NAME_BUCKETS_MAX 1048576U
 #endif
 #ifndef HOST_WIDE_NAMES
 #define HOST_WIDE_NAMES 0

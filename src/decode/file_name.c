@@ -402,8 +402,8 @@ typedef struct kept_name {
 #define key_of_entry(entry) ((char *)((entry) + 1))
 
 static kept_name **name_lists;     /* a power of two of them, or none */
-static unsigned long name_list_count;
-static unsigned long names_kept;
+static unsigned name_list_count;
+static unsigned names_kept;
 
 /* The target's key, counted as written at the start of each run. */
 static char target_key[NAME_KEY_SIZE];
@@ -439,16 +439,18 @@ static unsigned name_key(const char *name, int in_code_page, char *key)
 #endif
 }
 
-static unsigned long key_hash(const char *key, unsigned length)
+/* FNV-1a in the width of an unsigned, its high bits folded down: the
+ * lists are chosen by the low ones. */
+static unsigned key_hash(const char *key, unsigned length)
 {
-    unsigned long hash;
+    unsigned hash;
 
-    hash = 2166136261UL;
+    hash = (unsigned)2166136261UL;
     while (length-- > 0) {
         hash ^= (unsigned char)*key++;
-        hash = (hash * 16777619UL) & 0xFFFFFFFFUL;
+        hash *= (unsigned)16777619UL;
     }
-    return hash ^ hash >> 16;
+    return hash ^ hash >> 7 ^ hash >> 15;
 }
 
 static kept_name *find_name(const char *key, unsigned length)
@@ -470,10 +472,10 @@ static void more_name_lists(void)
     kept_name **lists;
     kept_name *entry;
     kept_name *next;
-    unsigned long count, n, at;
+    unsigned count, n, at;
 
     count = name_list_count == 0 ? FIRST_BUCKETS : name_list_count * 2;
-    lists = (kept_name **)malloc((size_t)(count * sizeof *lists));
+    lists = (kept_name **)malloc(count * sizeof *lists);
     if (lists == NULL)
         return;
     for (n = 0; n < count; n++)
@@ -494,7 +496,7 @@ static void more_name_lists(void)
 static kept_name *keep_name(const char *key, unsigned length)
 {
     kept_name *entry;
-    unsigned long at;
+    unsigned at;
 
     if (names_kept >= HOST_NAMES_KEPT)
         return NULL;
@@ -519,7 +521,7 @@ void names_forget(void)
 {
     kept_name *entry;
     kept_name *next;
-    unsigned long n;
+    unsigned n;
 
     for (n = 0; n < name_list_count; n++)
         for (entry = name_lists[n]; entry != NULL; entry = next) {

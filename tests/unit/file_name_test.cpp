@@ -417,10 +417,10 @@ TEST(ManyNames, ThoseWrittenOnceStayAsTheyAre)
     for (int n = 0; n < 3000; ++n) given.push_back("f" + std::to_string(n) + ".dat");
     EXPECT_EQ(written(given), given);
     // Again: each is numbered, except that the DOS program keeps only
-    // its first 512 names.
+    // its first 256 names.
     const std::vector<std::string> again = written(given);
     for (std::size_t n = 0; n < given.size(); ++n) {
-        const bool kept = !kDos || n < 512;
+        const bool kept = !kDos || n < 256;
         ASSERT_EQ(again[n], kept ? "f" + std::to_string(n) + "-2.dat" : given[n]) << n;
     }
 }
