@@ -229,7 +229,7 @@ unsigned name_append(char *name, unsigned used, const unsigned char *bytes,
     while (length > 0) {
         out = converted;
         step = 1;
-        if (bytes[0] == 0) {
+        if (bytes[0] == 0 || (bytes[0] >= 0x80 && charset == CHARSET_OTHER)) {
             converted[0] = '_';
             count = 1;
         } else if (bytes[0] < 0x80) {
@@ -249,12 +249,9 @@ unsigned name_append(char *name, unsigned used, const unsigned char *bytes,
             }
         } else if (charset == CHARSET_LATIN1) {
             count = utf8_encode(bytes[0], converted);
-        } else if (charset == CHARSET_CP1252) {
+        } else {
             count = utf8_encode(bytes[0] < 0xA0 ? cp1252_high[bytes[0] - 0x80] : bytes[0],
                                 converted);
-        } else {
-            converted[0] = '_';
-            count = 1;
         }
         if (used + count > NAME_SIZE - 1)
             break;
@@ -320,7 +317,7 @@ static int refused_byte(int ch)
 
 #if HOST_NAME_DEVICES
 /* Each device name after the other, a "\0" behind each. */
-static const char device_names[] = "con\0prn\0aux\0nul\0" HOST_NAME_MORE_DEVICES;
+static const char device_list[] = "con\0prn\0aux\0nul\0" HOST_NAME_MORE_DEVICES;
 
 /* The part before the first dot, trailing blanks dropped, is a device's
  * name in any letter case. */
@@ -342,7 +339,7 @@ static int names_device(const char *name)
     if (length == 4 && (memcmp(stem, "com", 3) == 0 || memcmp(stem, "lpt", 3) == 0)
         && stem[3] >= '1' && stem[3] <= '9')
         return 1;
-    for (device = device_names; *device != '\0'; device += strlen(device) + 1)
+    for (device = device_list; *device != '\0'; device += strlen(device) + 1)
         if (strcmp(stem, device) == 0)
             return 1;
     return 0;
@@ -367,18 +364,17 @@ void host_file_name(char *name)
 #if HOST_NAME_TRIMS_END
     length = without_trailing_dots(name, length);
 #endif
-    if (length == 0 || strcmp(name, ".") == 0 || strcmp(name, "..") == 0) {
+    if (length == 0 || strcmp(name, ".") == 0 || strcmp(name, "..") == 0)
         strcpy(name, empty_name);
-        length = sizeof empty_name - 1;
-    }
 #if HOST_NAME_ONE_DOT
     p = strrchr(name, '.');
-    for (n = 0; n < length; n++)
+    for (n = 0; name[n] != '\0'; n++)
         if (name[n] == '.' && (n == 0 || name + n != p))
             name[n] = '_';
 #endif
 #if HOST_NAME_DEVICES
     if (names_device(name)) {
+        length = (unsigned)strlen(name);
         memmove(name + 1, name, length + 1);
         name[0] = '_';
         length = cut_at_character(name, length + 1, NAME_LIMIT);
@@ -401,7 +397,12 @@ typedef struct kept_name {
 
 #define key_of_entry(entry) ((char *)((entry) + 1))
 
-static kept_name **name_lists;     /* a power of two of them, or none */
+/* The entries of one hash value. */
+typedef struct name_list {
+    kept_name *first;
+} name_list;
+
+static name_list *name_lists;      /* a power of two of them, or none */
 static unsigned name_list_count;
 static unsigned names_kept;
 
@@ -433,7 +434,7 @@ static unsigned name_key(const char *name, int in_code_page, char *key)
 #else
     (void)in_code_page;
 #endif
-    for (n = 0; name[n] != '\0' && n < NAME_KEY_SIZE - 1; n++)
+    for (n = 0; n < NAME_KEY_SIZE - 1 && name[n] != '\0'; n++)
         key[n] = (char)(HOST_NAME_FOLDS ? capital_letter((unsigned char)name[n]) : name[n]);
     return n;
 #endif
@@ -459,7 +460,7 @@ static kept_name *find_name(const char *key, unsigned length)
 
     if (name_list_count == 0)
         return NULL;
-    entry = name_lists[key_hash(key, length) & (name_list_count - 1)];
+    entry = name_lists[key_hash(key, length) & (name_list_count - 1)].first;
     for (; entry != NULL; entry = entry->next)
         if (entry->length == length && memcmp(key_of_entry(entry), key, length) == 0)
             return entry;
@@ -469,23 +470,23 @@ static kept_name *find_name(const char *key, unsigned length)
 /* Twice the lists; where no memory is left, the lists stay as they are. */
 static void more_name_lists(void)
 {
-    kept_name **lists;
+    name_list *lists;
     kept_name *entry;
     kept_name *next;
     unsigned count, n, at;
 
     count = name_list_count == 0 ? FIRST_BUCKETS : name_list_count * 2;
-    lists = (kept_name **)malloc(count * sizeof *lists);
+    lists = (name_list *)malloc(count * sizeof *lists);
     if (lists == NULL)
         return;
-    for (n = 0; n < count; n++)
-        lists[n] = NULL;
+    /* Null pointers are zero bytes on every host built for. */
+    memset(lists, 0, count * sizeof *lists);
     for (n = 0; n < name_list_count; n++)
-        for (entry = name_lists[n]; entry != NULL; entry = next) {
+        for (entry = name_lists[n].first; entry != NULL; entry = next) {
             next = entry->next;
             at = key_hash(key_of_entry(entry), entry->length) & (count - 1);
-            entry->next = lists[at];
-            lists[at] = entry;
+            entry->next = lists[at].first;
+            lists[at].first = entry;
         }
     free(name_lists);
     name_lists = lists;
@@ -511,8 +512,8 @@ static kept_name *keep_name(const char *key, unsigned length)
     entry->length = length;
     memcpy(key_of_entry(entry), key, length);
     at = key_hash(key, length) & (name_list_count - 1);
-    entry->next = name_lists[at];
-    name_lists[at] = entry;
+    entry->next = name_lists[at].first;
+    name_lists[at].first = entry;
     names_kept++;
     return entry;
 }
@@ -524,7 +525,7 @@ void names_forget(void)
     unsigned n;
 
     for (n = 0; n < name_list_count; n++)
-        for (entry = name_lists[n]; entry != NULL; entry = next) {
+        for (entry = name_lists[n].first; entry != NULL; entry = next) {
             next = entry->next;
             free(entry);
         }
@@ -536,7 +537,7 @@ void names_forget(void)
         (void)keep_name(target_key, target_key_length);
 }
 
-static int separates(int ch)
+static int separates_folders(int ch)
 {
     return ch != '\0' && strchr(HOST_NAME_SEPARATORS, ch) != NULL;
 }
@@ -553,7 +554,7 @@ void name_of_target(const char *target)
     components = 0;
     start = length = 0;
     for (n = begin = 0;; n++) {
-        if (n == NAME_LIMIT || target[n] == '\0' || separates((unsigned char)target[n])) {
+        if (n == NAME_LIMIT || target[n] == '\0' || separates_folders((unsigned char)target[n])) {
             if (n > begin && !(n == begin + 1 && target[begin] == '.')) {
                 components++;
                 start = begin;
