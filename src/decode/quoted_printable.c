@@ -90,10 +90,10 @@ static int continues_text(const unsigned char *at)
 
 /* Decodes straight from the reader's buffer what needs no look past it:
  * plain bytes and whole escapes of two hex digits, as far as the block
- * has room; for a body of several lines (lines set) also every other
- * byte written as it stands, and soft and hard line breaks unless the
- * line behind them begins with "--". The state machine takes the rest. */
-static void decode_run(reader *source, int lines)
+ * has room; for a body of several lines also every other byte written as
+ * it stands, and soft and hard line breaks unless the line behind them
+ * begins with "--". The state machine takes the rest. */
+static void decode_run(reader *source, int several_lines)
 {
     unsigned char *at;
     unsigned char *to;
@@ -128,7 +128,7 @@ static void decode_run(reader *source, int lines)
             if ((high = hex_values[at[1]]) != NOT_HEX && (low = hex_values[at[2]]) != NOT_HEX) {
                 *to++ = (unsigned char)(high * 16 + low);
                 at += 3;
-            } else if (lines) {
+            } else if (several_lines) {
                 /* A soft line break: "=" and one line end. */
                 if (at[1] == '\n')
                     n = 2;
@@ -146,13 +146,9 @@ static void decode_run(reader *source, int lines)
             } else {
                 break;
             }
-        } else if (plain_bytes[*at]) {
+        } else if (plain_bytes[*at] || (several_lines && IS_DATA(*at))) {
             *to++ = *at++;
-        } else if (!lines) {
-            break;
-        } else if (IS_DATA(*at)) {
-            *to++ = *at++;
-        } else if ((*at == '\n' || *at == '\r') && end_of_run - at >= 6) {
+        } else if (several_lines && (*at == '\n' || *at == '\r') && end_of_run - at >= 6) {
             /* A hard line break, written as it stands. */
             n = *at == '\r' && at[1] == '\n' ? 2 : 1;
             if (MAY_CLOSE(at + n))
