@@ -130,7 +130,9 @@ std::string disposed(const std::string& disposition, const std::string& body = "
 }
 
 // What notes.txt of mixed.eml holds; its order.dbf holds kAwkward.
-const std::string kNotes = "Caf\xe9 au lait = 2,50\r\nTea = 1,80\r\n";
+// The text's last line ends in a hard line break and an empty line
+// follows, whose line end belongs to the closing boundary.
+const std::string kNotes = "Caf\xe9 au lait = 2,50\r\nTea = 1,80\r\n\n";
 
 // A message whose part may or may not be recognised; content is what
 // a.txt receives, or none when the scan finds nothing to decode.
@@ -282,7 +284,17 @@ void add_decode_cases(std::vector<Case>& cases)
                         .prints(kHeader + "order.dbf\nnotes.txt\n")
                         .leaves("order.dbf", kAwkward)
                         .leaves("notes.txt", kNotes));
+    // The hard line break as the mail has it: CR LF on Linux, LF where the
+    // text reading turns CR LF into LF.
     cases.push_back(Case("decode_message_with_crlf_line_ends")
+                        .only_on(kLinux)
+                        .file("mixed.eml", crlf(mixed))
+                        .args({"d", "mixed.eml"})
+                        .prints(kHeader + "order.dbf\nnotes.txt\n")
+                        .leaves("order.dbf", kAwkward)
+                        .leaves("notes.txt", "Caf\xe9 au lait = 2,50\r\nTea = 1,80\r\n\r\n"));
+    cases.push_back(Case("decode_message_with_crlf_line_ends_on_windows")
+                        .not_on(kLinux)
                         .file("mixed.eml", crlf(mixed))
                         .args({"d", "mixed.eml"})
                         .prints(kHeader + "order.dbf\nnotes.txt\n")
@@ -459,8 +471,11 @@ void add_decode_cases(std::vector<Case>& cases)
         {"on_next_line_loses_directories", "attachment;\n\tfilename=\"Sub\\Dir/Mixed.Txt\"",
          "Mixed.Txt", "Mixed.Txt"},
         {"over_100_characters_is_cut_after_losing_directories",
-         "attachment; filename=\"longdir/" + long_name + "\"", long_name.substr(0, 100), long_name,
-         kAllPlatforms & ~kDos},
+         "attachment; filename=\"longdir/" + long_name + "\"", long_name.substr(0, 100),
+         long_name.substr(0, 100), kAllPlatforms & ~kDos},
+        {"over_100_characters_is_cut_after_losing_directories_on_dos",
+         "attachment; filename=\"longdir/" + long_name + "\"", "aaaaaaaa.txt",
+         long_name.substr(0, 100), kDos},
         {"of_device_is_an_ordinary_file", "attachment; filename=con", "con", "con", kLinux},
         {"of_device_gets_an_underscore", "attachment; filename=con", "_con", "_con",
          kWine | kDos},

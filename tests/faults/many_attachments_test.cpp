@@ -1,7 +1,8 @@
 // A message with more attachments than a 16-bit counter holds, 70,001,
-// with names that come round again so that the folder stays small: every
-// attachment is written and named in order, and the run holds no more
-// streams open than a handful, whatever their number.
+// with names that come round again: every attachment is written into a
+// file of its own ("-2", "-3", ... for the names met again) and named in
+// order, and the run holds no more streams open than a handful, whatever
+// their number.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -33,6 +34,14 @@ std::string bytes_of_group(int n)
 
 std::string name_of(int n) { return "part" + std::to_string(n % kNames) + ".bin"; }
 
+// The name its file gets: the second of a name is "-2", and so on.
+std::string file_of(int n)
+{
+    const int round = n / kNames;
+    return "part" + std::to_string(n % kNames) + (round == 0 ? "" : "-" + std::to_string(round + 1)) +
+           ".bin";
+}
+
 TEST(ManyAttachments, AreAllWrittenAndNamed)
 {
     Site site;
@@ -40,7 +49,7 @@ TEST(ManyAttachments, AreAllWrittenAndNamed)
     std::string names;
     for (int n = 0; n < kAttachments; ++n) {
         message += base64_part(name_of(n), group_of(n));
-        names += name_of(n) + "\n";
+        names += file_of(n) + "\n";
     }
     site.put("mail.eml", message);
 
@@ -53,8 +62,8 @@ TEST(ManyAttachments, AreAllWrittenAndNamed)
     EXPECT_TRUE(outcome.out == kHeader + names) << "names printed: " << outcome.out.size()
                                                 << " bytes, expected " << names.size() + kHeader.size();
     Files expected;
-    for (int n = kAttachments - kNames; n < kAttachments; ++n)
-        expected[name_of(n)] = bytes_of_group(n);
+    for (int n = 0; n < kAttachments; ++n)
+        expected[file_of(n)] = bytes_of_group(n);
     Files files = site.regular_files();
     files.erase("mail.eml");
     EXPECT_TRUE(files == expected) << files.size() << " files";

@@ -1,8 +1,7 @@
-// Attachment names at their limits: a file is named by the first 100
-// characters of the name, the printed line shows the whole name, and a name
-// never exceeds the 506 characters a 511-character line leaves behind
-// "name=". The longest joined path, 299 characters of working folder and
-// 100 of name, appears whole in a message.
+// Attachment names at their limits: a name is cut to 100 bytes, and the
+// printed line shows the name its file is written under. The longest
+// joined path, 299 characters of working folder and 100 of name, appears
+// whole in a message.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -65,21 +64,20 @@ INSTANTIATE_TEST_SUITE_P(Rows, LongName, testing::ValuesIn(std::vector<Row>{
     {"name_of_100_characters",
      base64_part(name_of(100), "QUJD"), name_of(100) + "\n", {{name_of(100), "ABC"}}},
     {"name_of_101_characters",
-     base64_part(name_of(101), "QUJD"), name_of(101) + "\n", {{name_of(100), "ABC"}}},
-    // "name=" and 506 characters fill a 511-character read exactly; the
-    // line end is then the line discarded after the name.
+     base64_part(name_of(101), "QUJD"), name_of(100) + "\n", {{name_of(100), "ABC"}}},
+    // "name=" and 506 characters fill a 511-character read exactly.
     {"name_of_506_characters",
-     name_on_next_line(name_of(506)), name_of(506) + "\n", {{name_of(100), "ABC"}}},
-    {"name_of_600_characters_is_cut_at_506",
-     name_on_next_line(name_of(600)), name_of(506) + "\n", {{name_of(100), "ABC"}}},
+     name_on_next_line(name_of(506)), name_of(100) + "\n", {{name_of(100), "ABC"}}},
+    {"name_of_600_characters",
+     name_on_next_line(name_of(600)), name_of(100) + "\n", {{name_of(100), "ABC"}}},
     {"long_folder_part_is_dropped",
      base64_part(repeat("folder/", 40) + "a\\b\\" + name_of(150), "QUJD"),
-     name_of(150) + "\n", {{name_of(100), "ABC"}}},
+     name_of(100) + "\n", {{name_of(100), "ABC"}}},
 }), [](const testing::TestParamInfo<Row>& info) { return info.param.name; });
 
-// A name of 506 characters after a failed write goes to standard error in
-// full, with the description behind it.
-TEST(LongNameAfterFailedWrite, IsPrintedWholeOnStandardError)
+// A name of 506 characters after a failed write goes to standard error as
+// its file is named, with the description behind it.
+TEST(LongNameAfterFailedWrite, IsPrintedAsItsFileOnStandardError)
 {
     Site site;
     site.link("full.bin", "/dev/full");
@@ -89,7 +87,7 @@ TEST(LongNameAfterFailedWrite, IsPrintedWholeOnStandardError)
 
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, kHeader);
-    EXPECT_EQ(outcome.err, "full.bin: No space left on device\n" + name_of(506)
+    EXPECT_EQ(outcome.err, "full.bin: No space left on device\n" + name_of(100)
                                + ": No space left on device\n");
     EXPECT_EQ(site.bytes_of(name_of(100)), "ABC");
 }
@@ -113,7 +111,7 @@ TEST(LongestJoinedPath, IsUsedAndReportedWhole)
     const Outcome outcome = site.run({{"d", "mail.eml"}});
 
     EXPECT_EQ(outcome.status, 4);
-    EXPECT_EQ(outcome.out, kHeader + name_of(150) + "\n");
+    EXPECT_EQ(outcome.out, kHeader + name_of(100) + "\n");
     EXPECT_EQ(outcome.err, "Can't open [" + work + missing.substr(0, 100)
                                + "] for write: No such file or directory\n");
     EXPECT_EQ(site.bytes_of(name_of(100)), "ABC");

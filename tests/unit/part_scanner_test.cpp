@@ -483,12 +483,19 @@ const std::vector<ScanCase>& scan_cases() {
          "\n"
          "REVG\n",
          "x.bin\nKeep.Case\n", {{"x.bin", "ABC"}, {"Keep.Case", "DEF"}}, ""},
-        {"long_name_cut_in_the_file_name_only",
+        {"long_name_cut_to_100_bytes",
          "Content-Transfer-Encoding: base64\n"
          "Content-Disposition: attachment; filename=" + std::string(150, 'n') + "\n"
          "\n"
          "QUJD\n",
-         std::string(150, 'n') + "\n", {{std::string(100, 'n'), "ABC"}}, ""},
+         std::string(100, 'n') + "\n", {{std::string(100, 'n'), "ABC"}}, ""},
+        {"long_name_cut_at_a_character_s_start",
+         "Content-Transfer-Encoding: base64\n"
+         "Content-Disposition: attachment;\n"
+         " filename=" + std::string(99, 'n') + "\xc3\xa9\n"
+         "\n"
+         "QUJD\n",
+         std::string(99, 'n') + "\n", {{std::string(99, 'n'), "ABC"}}, ""},
         {"later_name_on_the_last_line",
          kFirst +
              "Content-Transfer-Encoding: base64\n"
