@@ -17,6 +17,7 @@
 #define HOST_ENCODE_LINES 4
 #define HOST_WRITE_SIZE 228U
 #define HOST_PAIR_TABLE 0
+#define HOST_FIELD_SIZE 1536U       /* a header field with its continuation lines */
 #define HOST_VECTOR 0
 #define host_unbuffered(stream)
 

@@ -15,6 +15,7 @@
 extern FILE *output;          /* where encoders and decoders write */
 extern char work_dir[WORK_DIR_SIZE];
 extern int with_header;       /* mode E: write the MIME part header */
+extern const char *target_name;  /* the third argument, or NULL */
 
 /* joined = first 299 characters of work_dir, then first 100 of name. */
 void join_path(char *joined, const char *name);

@@ -4,3 +4,4 @@
 FILE *output;
 char work_dir[WORK_DIR_SIZE];
 int with_header;
+const char *target_name;

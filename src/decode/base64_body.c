@@ -1,4 +1,6 @@
-/* Base64 body decoder: groups of four characters until an empty line. */
+/* Base64 body decoder: groups of four characters until an empty line.
+ * Bytes outside the alphabet but the pad are passed over like blanks; a
+ * last group of two or three characters is decoded as if padded. */
 #include <stdio.h>
 #include "common.h"
 #include "decode.h"
@@ -95,7 +97,7 @@ void decode_base64_body(reader *source)
     unsigned char group[4];
     unsigned long bits;
     unsigned used;
-    int ch, fill, lf_count, cr_count, count, line_begins;
+    int ch, value, fill, lf_count, cr_count, count, line_begins, left;
 #if HOST_VECTOR
     unsigned taken, written;
     int path;
@@ -163,8 +165,14 @@ void decode_base64_body(reader *source)
         }
         if (ch == EOF)
             break;
+        /* Any byte but a line end, one passed over too, leaves the line's
+         * start behind; bytes outside the alphabet but the pad join no
+         * group and leave the counts of line ends as they are. The value
+         * goes through an int: bcc compares a signed char with 0 as if it
+         * were unsigned. */
         line_begins = ch == '\n' || ch == '\r';
-        if (ch > ' ') {
+        value = symbol_values[ch];
+        if (value >= 0 || ch == PAD) {
             lf_count = 0;
             cr_count = 0;
             group[fill++] = (unsigned char)ch;
@@ -186,9 +194,18 @@ void decode_base64_body(reader *source)
                 break;
         }
     }
+    left = fill;
+    if (left > 1) {
+        /* The last group, as if pads filled it. */
+        while (fill < 4)
+            group[fill++] = PAD;
+        count = decode_quantum(group, decoded_block + used);
+        if (count > 0)
+            used += (unsigned)count;
+    }
     host_write(decoded_block, used, out);
     source->line_begins = 1;
-    if (fill != 0) {
+    if (left != 0) {
         /* Flushed at once: where standard error is buffered, perror's
          * later lines would come out first. */
         fputs("Character count illegal!\n", stderr);

@@ -12,9 +12,9 @@
  * the target when output is one) and prints each name. */
 void decode_source(const char *path);
 
-/* A heap copy of the name that starts at text, up to the first ";",
- * control character, blank or byte of 0x80 and more, without its double
- * quotes; NULL when no memory is left. */
+/* A heap copy of the value that begins at text (the rest of a line after
+ * "name="): a quoted one to its closing quote, a bare one up to the first
+ * ";", blank or control byte; NULL when no memory is left. */
 char *extract_filename(const char *text);
 
 /* Removes every CR and LF from line, in place. */

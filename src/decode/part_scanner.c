@@ -1,17 +1,28 @@
-/* The MIME part scanner: finds attachments by their header lines alone
+/* The MIME part scanner: finds attachments by their header fields alone
  * and hands each body to the decoder of its transfer encoding. */
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
+#include "boundaries.h"
 #include "common.h"
 #include "decode.h"
+#include "file_name.h"
+#include "header_field.h"
 #include "host.h"
 #include "report.h"
 
 enum { NO_ENCODING, BASE64, QUOTED_PRINTABLE };
 
-static const char encoding_field[] = "content-transfer-encoding:";
-static const char disposition_field[] = "content-disposition:";
+/* How the body of a part found begins. */
+enum { BODY_FOLLOWS, BODY_EMPTY, INPUT_ENDED };
+
+/* What a part's header says: the one record scan_header gives back. */
+typedef struct part_found {
+    char name[NAME_SIZE];   /* UTF-8, as the mail gives it */
+    int named;
+    int from_disposition;   /* the name came from a disposition field */
+    int encoding;
+    int body;
+} part_found;
 
 void strip_line_ends(char *line)
 {
@@ -23,55 +34,11 @@ void strip_line_ends(char *line)
     *kept = '\0';
 }
 
-char *extract_filename(const char *text)
-{
-    char name[LINE_SIZE];
-    char *copy;
-    int length;
-
-    length = 0;
-    for (; *text != '\0' && *text != ';' && length < LINE_SIZE - 1; text++) {
-        if ((unsigned char)*text <= ' ' || (unsigned char)*text >= 0x80)
-            break;
-        if (*text != '"')
-            name[length++] = *text;
-    }
-    name[length] = '\0';
-    copy = (char *)malloc(length + 1);
-    if (copy != NULL)
-        strcpy(copy, name);
-    return copy;
-}
-
-static void to_small_letters(char *line)
-{
-    for (; *line != '\0'; line++)
-        if (*line >= 'A' && *line <= 'Z')
-            *line = (char)(*line - 'A' + 'a');
-}
-
-static int begins_with(const char *text, const char *prefix)
-{
-    return strncmp(text, prefix, strlen(prefix)) == 0;
-}
-
-/* Drops everything up to and including the last slash or backslash. */
-static void keep_final_component(char *name)
-{
-    char *start;
-    char *p;
-
-    start = name;
-    for (p = name; *p != '\0'; p++)
-        if (*p == '/' || *p == '\\')
-            start = p + 1;
-    memmove(name, start, strlen(start) + 1);
-}
-
 /* What a line is to the rules that find where a part's header and body
  * begin. A line begins at the start of the input or right after an LF or
- * a CR; the later pieces of a line longer than 511 characters begin none. */
-enum { PLAIN_LINE, EMPTY_LINE, BOUNDARY_LINE, HEADER_LINE, LATER_PIECE };
+ * a CR; the later pieces of a line longer than 511 characters begin none.
+ * A field is a header line with its continuation lines. */
+enum { PLAIN_LINE, EMPTY_LINE, BOUNDARY_LINE, HEADER_LINE, LATER_PIECE, FIELD };
 
 typedef struct line_read {
     char text[LINE_SIZE];
@@ -112,88 +79,236 @@ static int read_line(line_read *line, reader *source)
     return 1;
 }
 
-/* Reads header lines until an attachment's body begins, leaving the
- * recorded encoding in *encoding. Returns the attachment's name, or NULL
- * when the input ended first; *ended tells that the input ended, *empty
- * that a boundary line follows the header, so that the body is empty. */
-static char *scan_header(line_read *line, reader *source, int *encoding, int *ended,
-                         int *empty)
+/* Leaves the line just read for the next read, as the line it was. */
+static void unread_line(const line_read *line, reader *source, int begins)
 {
-    const char *value;
-    const char *found;
-    char *name;            /* the attachment's, or one waiting for its encoding */
-    char *taken;
+    source->line_begins = begins;
+    reader_unread(source, (const unsigned char *)line->text, (unsigned)line->length);
+}
 
-    *encoding = NO_ENCODING;
-    *ended = 0;
-    *empty = 0;
-    name = NULL;
+static int is_continuation(const line_read *line)
+{
+    return line->kind == HEADER_LINE && (line->text[0] == ' ' || line->text[0] == '\t');
+}
+
+/* The fields the scanner reads; as the earlier rules examined each piece
+ * of a long line on its own, a later piece that begins one of them begins
+ * a field of its own too. */
+static int begins_known_field(const line_read *line)
+{
+    return names_field(line->text, (unsigned)line->length, "content-transfer-encoding")
+        || names_field(line->text, (unsigned)line->length, "content-disposition")
+        || names_field(line->text, (unsigned)line->length, "content-type");
+}
+
+/* Reads the next line; a header line (or a later piece that begins a
+ * known field) is read on as a field, with its continuation lines and
+ * later pieces, into field; the line after it stays unread. Returns 0 at
+ * the end of the input. */
+static int read_unit(line_read *line, header_field *field, reader *source)
+{
     if (!read_line(line, source))
-        goto end;
-    for (;;) {
-        /* A boundary starts a part of its own: nothing found before it
-         * holds for it. An empty line ends the header a name waits in. */
-        if (line->kind == BOUNDARY_LINE)
-            *encoding = NO_ENCODING;
-        if (line->kind == BOUNDARY_LINE || line->kind == EMPTY_LINE) {
-            free(name);
-            name = NULL;
+        return 0;
+    if (!(line->kind == HEADER_LINE && !is_continuation(line))
+        && !(line->kind == LATER_PIECE && begins_known_field(line)))
+        return 1;
+    field_start(field, line->text, (unsigned)line->length);
+    line->kind = FIELD;
+    while (read_line(line, source)) {
+        if (is_continuation(line)
+            || (line->kind == LATER_PIECE && !begins_known_field(line))) {
+            field_add(field, line->text, (unsigned)line->length);
+            continue;
         }
-        strip_line_ends(line->text);
-        to_small_letters(line->text);
-        if (begins_with(line->text, encoding_field)) {
-            for (value = line->text + sizeof encoding_field - 1;
-                 *value == ' ' || *value == '\t'; value++)
-                ;
-            if (begins_with(value, "base64"))
-                *encoding = BASE64;
-            else if (begins_with(value, "quoted-printable"))
-                *encoding = QUOTED_PRINTABLE;
-            if (name != NULL && *encoding != NO_ENCODING)
-                break;
-        } else if (begins_with(line->text, disposition_field)) {
-            found = strstr(line->text, "name=");
-            if (found == NULL) {
-                /* The name may stand on the line after it, as it is. */
-                if (!read_line(line, source))
-                    goto end;
-                found = strstr(line->text, "name=");
-                /* Nameless before any encoding: the line is as any other. */
-                if (found == NULL && *encoding == NO_ENCODING)
-                    continue;
-            }
-            if (found != NULL && (taken = extract_filename(found + 5)) != NULL) {
-                keep_final_component(taken);
-                free(name);
-                name = taken;
-                if (*encoding != NO_ENCODING)
-                    break;
-            }
-        }
-        if (!read_line(line, source))
-            goto end;
+        unread_line(line, source, line->kind != LATER_PIECE);
+        break;
     }
-    /* The rest of the header up to the body: header lines and the rest of
-     * a long line are passed over, an empty line ends it; a boundary or
-     * any other line is the body's first, left for the decoder. */
-    for (;;) {
-        if (!read_line(line, source)) {
-            *ended = 1;
-            return name;
-        }
-        if (line->kind == EMPTY_LINE)
-            return name;
-        if (line->kind == BOUNDARY_LINE || line->kind == PLAIN_LINE) {
-            *empty = line->kind == BOUNDARY_LINE;
-            source->line_begins = 1;
-            reader_unread(source, (const unsigned char *)line->text, (unsigned)line->length);
-            return name;
-        }
+    line->kind = FIELD;
+    return 1;
+}
+
+static int field_is(const header_field *field, const char *name)
+{
+    return names_field(field->text, field->length, name);
+}
+
+/* The encoding a Content-Transfer-Encoding field records: its first line,
+ * made small, after blanks and tabs; NO_ENCODING for any other value. */
+static int encoding_of(const header_field *field)
+{
+    static const char encoding_field[] = "content-transfer-encoding:";
+    char first[LINE_SIZE];
+    const char *value;
+    unsigned length, n;
+
+    for (length = 0; length < field->length && length < LINE_SIZE - 1
+                     && field->text[length] != '\n'; length++)
+        first[length] = field->text[length];
+    first[length] = '\0';
+    strip_line_ends(first);
+    for (n = 0; first[n] != '\0'; n++)
+        if (first[n] >= 'A' && first[n] <= 'Z')
+            first[n] = (char)(first[n] - 'A' + 'a');
+    if (n < sizeof encoding_field - 1)
+        return NO_ENCODING;
+    for (value = first + sizeof encoding_field - 1; *value == ' ' || *value == '\t'; value++)
+        ;
+    if (strncmp(value, "base64", 6) == 0)
+        return BASE64;
+    if (strncmp(value, "quoted-printable", 16) == 0)
+        return QUOTED_PRINTABLE;
+    return NO_ENCODING;
+}
+
+/* A name the disposition gives replaces any other; one from Content-Type
+ * only one from Content-Type. */
+static void take_name(part_found *part, const char *name, int from_disposition)
+{
+    if (part->named && part->from_disposition && !from_disposition)
+        return;
+    strcpy(part->name, name);
+    part->named = 1;
+    part->from_disposition = from_disposition;
+}
+
+/* Content-Type: the boundary it declares, and the name it gives. */
+static void read_type(part_found *part, const header_field *field, char *name)
+{
+    declare_boundary(field);
+    if (type_name(field, name))
+        take_name(part, name, 0);
+}
+
+/* After the empty line that ends the header: the body's first line. A
+ * base64 body passes over further empty lines, and is empty where a
+ * header line or a boundary follows them. */
+static void begin_body(part_found *part, line_read *line, reader *source)
+{
+    int ch, n;
+
+    part->body = BODY_FOLLOWS;
+    if (part->encoding != BASE64)
+        return;
+    /* Byte by byte, so that what a failed read cut short still reaches
+     * the decoder: the line ends of empty lines go, the start of the next
+     * line is looked at and left unread. */
+    while ((ch = reader_getc(source)) == '\n' || ch == '\r')
+        ;
+    if (ch == EOF)
+        return;
+    n = 0;
+    line->text[n++] = (char)ch;
+    if (ch == '-') {
+        if ((ch = reader_getc(source)) != EOF)
+            line->text[n++] = (char)ch;
+        if (ch == '-')
+            part->body = BODY_EMPTY;
+    } else {
+        while (ch > ' ' && ch < 0x7F && ch != ':' && n < LINE_SIZE - 1
+               && (ch = reader_getc(source)) != EOF)
+            line->text[n++] = (char)ch;
+        if (ch == ':' && n > 1)
+            part->body = BODY_EMPTY;    /* a header line */
     }
-end:
-    free(name);
-    *ended = 1;
-    return NULL;
+    line->length = n;
+    unread_line(line, source, 1);
+}
+
+/* Reads a part's header up to its body: the encoding from the encoding
+ * field, the name from a disposition field (from any of its lines, else
+ * from the line after it) or else from Content-Type, and how its body
+ * begins. Ends at the end of the input with part->body INPUT_ENDED. */
+static void scan_header(part_found *part, reader *source)
+{
+    static line_read line;
+    static header_field field;
+    static char name[NAME_SIZE];
+    int recognised, after_nameless;
+
+    part->named = 0;
+    part->from_disposition = 0;
+    part->encoding = NO_ENCODING;
+    part->body = INPUT_ENDED;
+    recognised = 0;
+    after_nameless = 0;
+    while (read_unit(&line, &field, source)) {
+        if (after_nameless) {
+            /* The line after a nameless disposition gives a name by its
+             * first "name=". Before the part is known, with an encoding
+             * recorded, it is searched for that alone (a Content-Type
+             * there still counts as one). */
+            after_nameless = 0;
+            if (name_in_line(line.kind == FIELD ? field.text : line.text,
+                             line.kind == FIELD ? field.length : (unsigned)line.length, name)) {
+                take_name(part, name, 1);
+                if (line.kind == FIELD && field_is(&field, "content-type"))
+                    declare_boundary(&field);
+                if (!recognised && part->encoding != NO_ENCODING)
+                    recognised = 1;
+                continue;
+            }
+            if (!recognised && part->encoding != NO_ENCODING) {
+                if (line.kind == FIELD && field_is(&field, "content-type"))
+                    read_type(part, &field, name);
+                continue;
+            }
+        }
+        switch (line.kind) {
+        case BOUNDARY_LINE:
+            if (recognised) {
+                /* A boundary right behind the header: the body is empty. */
+                unread_line(&line, source, 1);
+                part->body = BODY_EMPTY;
+                return;
+            }
+            /* A boundary starts a part of its own: nothing found before
+             * it holds for it. */
+            part->encoding = NO_ENCODING;
+            part->named = 0;
+            break;
+        case EMPTY_LINE:
+            if (recognised) {
+                begin_body(part, &line, source);
+                return;
+            }
+            part->named = 0;        /* a waiting name ends with its header */
+            break;
+        case PLAIN_LINE:
+            if (recognised) {
+                /* A header without its empty line: the body begins here. */
+                unread_line(&line, source, 1);
+                part->body = BODY_FOLLOWS;
+                return;
+            }
+            break;
+        case FIELD:
+            if (field_is(&field, "content-transfer-encoding")) {
+                if (!recognised && encoding_of(&field) != NO_ENCODING)
+                    part->encoding = encoding_of(&field);
+            } else if (field_is(&field, "content-type")) {
+                if (recognised)
+                    declare_boundary(&field);
+                else
+                    read_type(part, &field, name);
+            } else if (field_is(&field, "content-disposition")) {
+                if (disposition_name(&field, name)) {
+                    /* Over a name from Content-Type, also once the part
+                     * is known. */
+                    if (!recognised || !part->from_disposition)
+                        take_name(part, name, 1);
+                } else {
+                    after_nameless = 1;
+                }
+            }
+            break;
+        default:
+            break;                  /* continuations, later pieces */
+        }
+        if (!recognised && part->named && part->encoding != NO_ENCODING)
+            recognised = 1;
+    }
+    if (!recognised)
+        part->named = 0;
 }
 
 /* The mail's buffer: only one mail is read in a run. */
@@ -201,14 +316,13 @@ static unsigned char mail_buffer[HOST_READ_SIZE + 1];
 
 void decode_source(const char *path)
 {
-    line_read line;
-    FILE *stream;
+    static char joined[JOINED_SIZE];
+    static part_found part;
     static reader mail;    /* only one mail is read in a run */
+    FILE *stream;
     reader *source;
     FILE *attachment;
-    char *name;
-    unsigned cycles;
-    int encoding, ended, empty;
+    unsigned cycles, name_at;
 
     stream = fopen(path, HOST_MAIL_MODE);
     if (stream == NULL)
@@ -216,39 +330,47 @@ void decode_source(const char *path)
     host_unbuffered(stream);
     source = &mail;
     reader_start(source, stream, mail_buffer, HOST_READ_SIZE);
+    boundaries_forget();
+    names_forget();
+    if (target_name != NULL && output != stdout)
+        name_of_target(target_name);
+    name_at = (unsigned)strlen(work_dir);
+    if (name_at > WORK_DIR_SIZE - 1)
+        name_at = WORK_DIR_SIZE - 1;
     cycles = 0;
     while (!reader_ended(source)) {
-        name = scan_header(&line, source, &encoding, &ended, &empty);
-        if (ended && cycles == 0) {
-            free(name);
+        scan_header(&part, source);
+        if (part.body == INPUT_ENDED && cycles == 0) {
             fclose(stream);
             report_error(4, "No header found in source [%s]", path);
         }
-        if (name != NULL && output == stdout) {
-            join_path(line.text, name);
-            /* Writing over the message itself, or into a device, is
-             * refused like a file that can't be created. */
-            attachment = name_is_device(name) || same_file(line.text, path)
-                ? NULL : host_open_write(line.text);
-            if (attachment == NULL) {
-                fclose(stream);
-                report_error(4, "Can't open [%s] for write", line.text);
+        if (part.named) {
+            host_file_name(part.name);
+            if (output == stdout) {
+                name_make_unique(part.name);
+                join_path(joined, part.name);
+                /* Writing over the message itself is refused like a file
+                 * that can't be created. */
+                attachment = same_file(joined, path) ? NULL : open_named(joined, name_at);
+                if (attachment == NULL) {
+                    fclose(stream);
+                    report_error(4, "Can't open [%s] for write", joined);
+                }
+                output = attachment;
             }
-            output = attachment;
-        }
-        if (name != NULL && !empty) {
-            if (encoding == BASE64)
-                decode_base64_body(source);
-            else
-                decode_quoted_printable(source);
+            if (part.body == BODY_FOLLOWS) {
+                if (part.encoding == BASE64)
+                    decode_base64_body(source);
+                else
+                    decode_quoted_printable(source);
+            }
         }
         fflush(output);
         if (output != stdout) {
-            report_error(0, "%s", name);
+            report_error(0, "%s", part.name);
             fclose(output);
             output = stdout;
         }
-        free(name);
         if (cycles < (unsigned)-1)
             cycles++;
     }

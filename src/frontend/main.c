@@ -66,6 +66,7 @@ int main(int argc, char **argv)
         if (target == NULL)
             report_error(5, MSG_CANT_WRITE_TARGET, argv[3]);
         output = target;
+        target_name = argv[3];
     }
 
     if (argc < 2 || !reads_source(mode)) {

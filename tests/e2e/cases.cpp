@@ -383,10 +383,10 @@ void add_decode_cases(std::vector<Case>& cases)
         {"name_only_on_content_type_line",
          "Content-Type: application/octet-stream; name=\"a.txt\"\n"
          "Content-Transfer-Encoding: base64\n\nQUJD\n\n",
-         std::nullopt},
+         "ABC"},
         {"name_field_in_capitals_on_next_line",
          disposed("attachment;\n\tFileName=\"a.txt\""), std::nullopt},
-        {"extended_name_parameter", disposed("attachment; filename*=utf-8''a.txt"), std::nullopt},
+        {"extended_name_parameter", disposed("attachment; filename*=utf-8''a.txt"), "ABC"},
         {"empty_message", "", std::nullopt},
         {"name_on_last_line",
          "Content-Transfer-Encoding: base64\nContent-Disposition: attachment; filename=\"a.txt\"\n",
@@ -436,11 +436,20 @@ void add_decode_cases(std::vector<Case>& cases)
          "attachment\nContent-Type: application/pdf; name=\"Scan.PDF\"", "Scan.PDF", "Scan.PDF"},
         {"first_name_field_of_line", "attachment; name=\"one.txt\"; filename=\"two.txt\"",
          "one.txt", "one.txt"},
-        {"ends_at_blank_inside_quotes", "attachment; filename=\"my file.txt\"", "my", "my"},
+        {"keeps_blank_inside_quotes", "attachment; filename=\"my file.txt\"", "my file.txt",
+         "my file.txt", kLinux | kWine},
+        {"blank_inside_quotes_on_dos", "attachment; filename=\"my file.txt\"", "my_file.txt",
+         "my_file.txt", kDos},
         {"ends_at_semicolon", "attachment; filename=a.txt;size=3", "a.txt", "a.txt"},
         {"ends_at_tab", "attachment; filename=a.txt\tsize=3", "a.txt", "a.txt"},
-        {"ends_at_byte_above_127", "attachment; filename=\"caf\xe9.txt\"", "caf", "caf"},
-        {"loses_its_quotes", "attachment; filename=\"a\"b\".txt\"", "ab.txt", "ab.txt"},
+        // A byte above 127 that is no UTF-8 is windows-1252; DOS holds none.
+        {"byte_above_127_as_windows_1252", "attachment; filename=\"caf\xe9.txt\"",
+         "caf\xc3\xa9.txt", "caf\xc3\xa9.txt", kLinux | kWine},
+        {"byte_above_127_first", "attachment; filename=\"\xe9t\xe9.txt\"",
+         "\xc3\xa9t\xc3\xa9.txt", "\xc3\xa9t\xc3\xa9.txt", kLinux | kWine},
+        {"bytes_above_127_on_dos", "attachment; filename=\"caf\xe9.txt\"", "caf__.txt",
+         "caf__.txt", kDos},
+        {"quoted_ends_at_its_closing_quote", "attachment; filename=\"a\"b\".txt\"", "a", "a"},
         {"loses_slash_directories", "attachment; filename=\"dir/sub/a.txt\"", "a.txt", "a.txt"},
         {"loses_backslash_directories", "attachment; filename=\"..\\..\\b.txt\"", "b.txt",
          "b.txt"},
@@ -453,6 +462,8 @@ void add_decode_cases(std::vector<Case>& cases)
          "attachment; filename=\"longdir/" + long_name + "\"", long_name.substr(0, 100), long_name,
          kAllPlatforms & ~kDos},
         {"of_device_is_an_ordinary_file", "attachment; filename=con", "con", "con", kLinux},
+        {"of_device_gets_an_underscore", "attachment; filename=con", "_con", "_con",
+         kWine | kDos},
     };
     for (const auto& row : naming)
         cases.push_back(decoding(std::string("decode_name_") + row.label, disposed(row.disposition))
@@ -468,58 +479,73 @@ void add_decode_cases(std::vector<Case>& cases)
         std::string joined;
         unsigned platforms = kAllPlatforms;
     };
-    const std::vector<NoFile> no_file = {
-        {"empty", "attachment; filename=\"\"", ""},
-        {"blank_after_equals", "attachment; filename= a.txt", ""},
-        {"byte_above_127_first", "attachment; filename=\"\xe9t\xe9.txt\"", ""},
-        {"ending_in_slash", "attachment; filename=\"dir/\"", ""},
-        {"ending_in_backslash", "attachment;\n\tfilename=\"dir\\\"", ""},
-        {"dot", "attachment; filename=.", "."},
-        // DOSBox lets a file named .. be created.
-        {"dot_dot", "attachment; filename=\"..\"", "..", kAllPlatforms & ~kDos},
+    // Names that leave nothing, or a folder: written as "attachment"
+    // (which DOS stores as ATTACHME).
+    const std::vector<std::string> no_file = {
+        "attachment; filename=\"\"", "attachment; filename= a.txt",
+        "attachment; filename=\"dir/\"", "attachment; filename=.", "attachment; filename=\"..\"",
+        "attachment; filename=\"a/..\"", "attachment;\n\tfilename=\"sub\\\\\"",
     };
-    for (const auto& row : no_file)
-        push_per_host(cases,
-                      decoding(std::string("decode_name_") + row.label + "_is_refused",
-                               disposed(row.disposition))
-                          .only_on(row.platforms)
-                          .exits(4)
-                          .prints(kHeader),
-                      "Can't open [{W}" + row.joined + "] for write: Is a directory\n",
-                      "Can't open [{W}" + row.joined + "] for write: Permission denied\n");
-    cases.push_back(decoding("decode_empty_name_into_target_prints_empty_line",
+    for (std::size_t n = 0; n < no_file.size(); ++n) {
+        cases.push_back(decoding("decode_name_leaving_nothing_is_attachment_" + std::to_string(n),
+                                 disposed(no_file[n]))
+                            .not_on(kDos)
+                            .prints(kHeader + "attachment\n")
+                            .leaves("attachment", "ABC"));
+        cases.push_back(decoding("decode_name_leaving_nothing_is_attachment_" + std::to_string(n) +
+                                     "_on_dos",
+                                 disposed(no_file[n]))
+                            .only_on(kDos)
+                            .prints(kHeader + "attachment\n")
+                            .leaves("attachme", "ABC"));
+    }
+    // A backslash escapes the closing quote: the value runs to the field's end.
+    cases.push_back(decoding("decode_name_escaped_quote_runs_to_the_end",
+                             disposed("attachment;\n\tfilename=\"dir\\\""))
+                        .only_on(kLinux)
+                        .prints(kHeader + "dir\"\n")
+                        .leaves("dir\"", "ABC"));
+    cases.push_back(decoding("decode_name_escaped_quote_runs_to_the_end_on_windows",
+                             disposed("attachment;\n\tfilename=\"dir\\\""))
+                        .not_on(kLinux)
+                        .prints(kHeader + "dir_\n")
+                        .leaves("dir_", "ABC"));
+    cases.push_back(decoding("decode_empty_name_into_target_prints_attachment",
                              disposed("attachment; filename=\"\""))
                         .args({"d", "mail.txt", "out.bin"})
-                        .prints(kHeader + "\n")
+                        .prints(kHeader + "attachment\n")
                         .leaves("out.bin", "ABC"));
+    // A second name that is a folder can't be written.
     push_per_host(cases,
                   decoding("decode_refused_second_name_keeps_first_file",
                            disposed("attachment; filename=a.txt") +
-                               disposed("attachment; filename=\"\"", "SGVsbG8=\n\n"))
+                               disposed("attachment; filename=\"sub\"", "SGVsbG8=\n\n"))
+                      .dir("sub")
                       .exits(4)
                       .prints(kHeader + "a.txt\n")
                       .leaves("a.txt", "ABC"),
-                  "Can't open [{W}] for write: Is a directory\n",
-                  "Can't open [{W}] for write: Permission denied\n");
+                  "Can't open [{W}sub] for write: Is a directory\n",
+                  "Can't open [{W}sub] for write: Permission denied\n");
     // Standard error keeps the order of events: the first body's leftover
     // characters are told before the second name fails to open.
     push_per_host(cases,
                   decoding("decode_illegal_count_then_refused_name_in_order",
                            disposed("attachment; filename=a.txt", "QUJDR\n\n") +
-                               disposed("attachment; filename=\"\"", "SGVsbG8=\n\n"))
+                               disposed("attachment; filename=\"sub\"", "SGVsbG8=\n\n"))
+                      .dir("sub")
                       .exits(4)
                       .prints(kHeader + "a.txt\n")
                       .leaves("a.txt", "ABC"),
-                  kIllegal + "Can't open [{W}] for write: Is a directory\n",
-                  kIllegal + "Can't open [{W}] for write: Permission denied\n");
+                  kIllegal + "Can't open [{W}sub] for write: Is a directory\n",
+                  kIllegal + "Can't open [{W}sub] for write: Permission denied\n");
     const std::vector<std::pair<std::string, std::string>> devices = {
         {"con", "con"}, {"nul_with_extension", "NUL.TXT"}, {"lpt1", "lpt1"}};
     for (const auto& [label, device] : devices)
-        cases.push_back(decoding("decode_device_name_" + label + "_is_refused_on_windows",
+        cases.push_back(decoding("decode_device_name_" + label + "_gets_an_underscore_on_windows",
                                  disposed("attachment;\n\tfilename=" + device))
                             .not_on(kLinux)
-                            .exits(4)
-                            .prints(kHeader + "Can't open [{W}" + device + "] for write\n"));
+                            .prints(kHeader + "_" + device + "\n")
+                            .leaves("_" + device, "ABC"));
 
     // ---- The attachment or the target is the message itself -------------
     cases.push_back(decoding("decode_attachment_named_like_message_is_refused",
@@ -600,18 +626,20 @@ void add_decode_cases(std::vector<Case>& cases)
         {"pad_second_is_invalid", "Q===\n\n", ""},
         {"pad_does_not_end_data", "QQ==QUJD\n\n", "AABC"},
         {"blanks_inside_group", "Q U\tJ D\n\n", "ABC"},
-        {"byte_above_127_spoils_its_group", "Q\xe9JDQUJD\n\n", "ABC"},
+        {"byte_above_127_joins_no_group", "Q\xe9JDQUJD\n\n", "\x40\x90\xd0\x50\x90", kIllegal},
         {"single_empty_line_at_start_is_kept", "\nQUJD\n\n", "ABC"},
-        {"two_empty_lines_at_start_end_it", "\n\nQUJD\n\n", ""},
+        {"empty_lines_at_start_are_passed_over", "\n\n\nQUJD\n\n", "ABC"},
         {"blank_line_ends_it", "QUJD\n \t \nSGVsbG8=\n\n", "ABC"},
         {"lf_then_cr_does_not_end_it", "QUJD\n\rSGVs\n\n", "ABCHel"},
         {"third_line_end_repeating_one_ends_it", "QUJD\n\r\nSGVs\n\n", "ABC"},
         {"two_crs_end_it", "QUJD\r\rSGVs\n\n", "ABC"},
         {"end_of_input_ends_it", "QUJD", "ABC"},
         {"five_characters_leave_one_over", "QUJDR\n\n", "ABC", kIllegal},
-        {"three_characters_at_end_of_input", "QUJ", "", kIllegal},
+        {"three_characters_at_end_of_input", "QUJ", "AB", kIllegal},
+        {"last_group_without_pads", "QUJDSGk\n\n", "ABCHi", kIllegal},
+        {"bytes_outside_the_alphabet_passed_over", "PGh0*bWw+Cg==\n\n", "<html>\n"},
         {"ctrl_z_is_skipped", "QU\x1aJD\n\n", "ABC", "", kLinux},
-        {"ctrl_z_ends_input", "QU\x1aJD\n\n", "", kIllegal, kWine | kDos},
+        {"ctrl_z_ends_input", "QU\x1aJD\n\n", "A", kIllegal, kWine | kDos},
     };
     for (const auto& row : base64)
         cases.push_back(decoding(std::string("decode_base64_") + row.label,

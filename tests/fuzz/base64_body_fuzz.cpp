@@ -1,5 +1,6 @@
-// decode_base64_body on any bytes, and on the encoder's own lines of the
-// same bytes, which must come back unchanged.
+// decode_base64_body on any bytes, against a plain model of its rules,
+// and on the encoder's own lines of the same bytes, which must come back
+// unchanged.
 #include <cstdint>
 #include <string>
 
@@ -31,25 +32,87 @@ std::string encoded(const std::string& bytes, const std::string& line_end)
     return text + line_end;
 }
 
+// The decoder's rules, written out plainly: characters of the alphabet
+// and the pad are collected in fours, every other byte is passed over,
+// LF and CR are counted since the last collected character; the body ends
+// at the second of either, before "--" at a line's start, or at the end.
+// A last group of two or three is decoded as if pads filled it.
+struct Model {
+    std::string written;
+    std::size_t consumed = 0;
+};
+
+int value_of(unsigned char ch)
+{
+    if (ch >= 'A' && ch <= 'Z') return ch - 'A';
+    if (ch >= 'a' && ch <= 'z') return ch - 'a' + 26;
+    if (ch >= '0' && ch <= '9') return ch - '0' + 52;
+    if (ch == '+') return 62;
+    if (ch == '/') return 63;
+    return -1;
+}
+
+void decode_group(const std::string& group, std::string& written)
+{
+    const int p = value_of(group[0]), q = value_of(group[1]);
+    if (p < 0 || q < 0)
+        return;
+    const char first = static_cast<char>(p << 2 | q >> 4);
+    if (group[2] == '=') {
+        written += first;
+        return;
+    }
+    const int r = value_of(group[2]);
+    if (r < 0)
+        return;
+    const char second = static_cast<char>((q & 15) << 4 | r >> 2);
+    if (group[3] == '=') {
+        written += {first, second};
+        return;
+    }
+    const int t = value_of(group[3]);
+    if (t >= 0)
+        written += {first, second, static_cast<char>((r & 3) << 6 | t)};
+}
+
+Model model(const std::string& input)
+{
+    Model result;
+    std::string group;
+    int lf_count = 0, cr_count = 0;
+    bool line_begins = true;
+    std::size_t at = 0;
+    while (at < input.size()) {
+        if (line_begins && input.compare(at, 2, "--") == 0)
+            break;
+        const unsigned char ch = static_cast<unsigned char>(input[at++]);
+        line_begins = ch == '\n' || ch == '\r';
+        if (value_of(ch) >= 0 || ch == '=') {
+            lf_count = cr_count = 0;
+            group += static_cast<char>(ch);
+            if (group.size() == 4) {
+                decode_group(group, result.written);
+                group.clear();
+            }
+        } else if ((ch == '\n' && ++lf_count == 2) || (ch == '\r' && ++cr_count == 2)) {
+            break;
+        }
+    }
+    if (group.size() >= 2)
+        decode_group(group + std::string(4 - group.size(), '='), result.written);
+    result.consumed = at;
+    return result;
+}
+
 void check_any_bytes(const std::string& input)
 {
     const fuzz::DecoderRun run = fuzz::run_decoder_both_ways(decode_base64_body, input);
-    if (run.consumed > input.size())
-        fuzz::fail("read past the input");
-    std::size_t collected = 0;
-    for (std::size_t n = 0; n < run.consumed; ++n)
-        if (static_cast<unsigned char>(input[n]) > ' ')
-            ++collected;
-    if (run.written.size() > collected / 4 * 3)
-        fuzz::fail("more bytes than the groups read can hold");
-    if (run.consumed < input.size()) {
-        // At a line end it took, or before the two dashes that begin a line.
-        const std::size_t at = run.consumed;
-        const bool after_line_end = at > 0 && (input[at - 1] == '\n' || input[at - 1] == '\r');
-        const bool at_boundary = input.compare(at, 2, "--") == 0 && (at == 0 || after_line_end);
-        if (!after_line_end && !at_boundary)
-            fuzz::fail("the body ended at a byte other than a line end or a boundary");
-    }
+    const Model expected = model(input);
+    if (run.written != expected.written)
+        fuzz::fail("the bytes written differ from the rules'");
+    if (run.consumed != expected.consumed)
+        fuzz::fail("the body ended elsewhere than by the rules (" + std::to_string(run.consumed) +
+                   " bytes read, " + std::to_string(expected.consumed) + " expected)");
 }
 
 void check_round_trip(const std::string& bytes)

@@ -14,15 +14,47 @@ namespace {
 
 constexpr std::size_t kLineSize = 512;
 
+bool blank_or_tab(unsigned char ch) { return ch == ' ' || ch == '\t'; }
+
+// Where only blanks and tabs are left on a line, the value begins on the
+// next one, after its blanks and tabs. A quoted value runs to its next
+// unescaped quote (line ends dropped), a bare one to ";", a blank or a
+// control byte.
 std::string expected_name(const std::string& text)
 {
+    std::size_t at = 0;
+    for (;;) {
+        std::size_t n = at;
+        while (n < text.size() && blank_or_tab(text[n])) ++n;
+        if (n < text.size() && text[n] != '\r' && text[n] != '\n') break;
+        n = text.find('\n', n);
+        if (n == std::string::npos) return "";
+        ++n;
+        while (n < text.size() && blank_or_tab(text[n])) ++n;
+        at = n;
+    }
     std::string name;
-    for (char ch : text) {
-        const unsigned char byte = static_cast<unsigned char>(ch);
-        if (byte == ';' || byte <= ' ' || byte >= 0x80 || name.size() == kLineSize - 1)
-            break;
-        if (ch != '"')
-            name += ch;
+    auto put = [&name](char ch) {
+        if (name.size() < kLineSize - 1) name += ch;
+    };
+    if (text[at] == '"') {
+        for (++at; at < text.size() && text[at] != '"'; ++at) {
+            char ch = text[at];
+            const char next = at + 1 < text.size() ? text[at + 1] : '\0';
+            if (ch == '\\' && (next == '"' || next == '\\')) {
+                ch = next;
+                ++at;
+            } else if (ch == '\n' || (ch == '\r' && next == '\n')) {
+                continue;
+            }
+            put(ch);
+        }
+        return name;
+    }
+    for (; at < text.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte == ';' || byte == ' ' || byte < 0x20 || byte == 0x7F) break;
+        put(text[at]);
     }
     return name;
 }

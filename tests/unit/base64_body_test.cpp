@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"lf_cr_lf_cr", "QUJD\n\r\n\rx", "ABC", "\rx", false},
         BodyCase{"blank_line_ends", "QUJD\n \t \nafter", "ABC", "after", false},
         BodyCase{"control_line_ends", "QUJD\n\x01\x1f\x0b\nx"s, "ABC", "x", false},
-        BodyCase{"del_is_collected", "QUJD\n\x01\x7f\nQUJ\n\nx"s, "ABC", "x", false},
+        BodyCase{"del_is_passed_over", "QUJD\n\x01\x7f\nQUJ\n\nx"s, "ABC", "QUJ\n\nx", false},
         BodyCase{"nul_line_ends", "QUJD\n\0\0\nafter"s, "ABC", "after", false},
         BodyCase{"blank_inside_group", "QU JD\n\n", "ABC", "", false},
         BodyCase{"controls_inside_group", "Q\tU\x01J\0D\x1f\n\n"s, "ABC", "", false},
@@ -188,15 +188,41 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"padded_lines", "QQ==\nQUI=\nQUJD\n\n", "AABABC", "", false},
         BodyCase{"pad_first_invalid", "=QUJ\n\n", "", "", false},
         BodyCase{"pad_second_invalid", "Q===QUJD\n\n", "ABC", "", false},
-        BodyCase{"high_byte_invalid_group_only", "QU\xe9" "DQUJD\n\n", "ABC", "", false},
+        BodyCase{"high_byte_joins_no_group", "QU\xe9" "DQUJD\n\n", "\x41\x40\xd0\x50\x90", "",
+                 true},
         BodyCase{"invalid_group_moves_nothing", "=QUJD\n\n", "", "", true},
         BodyCase{"ffff", "////\n\n", "\xff\xff\xff", "", false},
         BodyCase{"nul_bytes", "AAAA\n\n", "\0\0\0"s, "", false},
         BodyCase{"five_characters_at_end", "QUJDR", "ABC", "", true},
         BodyCase{"one_left", "Q\n\nrest", "", "rest", true},
-        BodyCase{"two_left", "QUJDQU\n\n", "ABC", "", true},
-        BodyCase{"three_left", "QUJ\n\n", "", "", true},
-        BodyCase{"three_left_at_end", "QUJ", "", "", true},
+        BodyCase{"two_left", "QUJDQU\n\n", "ABCA", "", true},
+        BodyCase{"three_left", "QUJ\n\n", "AB", "", true},
+        BodyCase{"three_left_at_end", "QUJ", "AB", "", true},
+        // A last group of two or three is decoded as if pads filled it.
+        BodyCase{"two_left_at_end", "QQ", "A", "", true},
+        BodyCase{"two_left_one_pad", "QQ=\n\n", "A", "", true},
+        BodyCase{"two_left_pad_then_end", "QQ=", "A", "", true},
+        BodyCase{"three_left_low_bits_dropped", "QUJ\r\n\r\nx", "AB", "\nx", true},
+        BodyCase{"pad_second_left_gives_nothing", "QUJDQ=\n\n", "ABC", "", true},
+        BodyCase{"pad_second_third_left_gives_nothing", "Q==\n\n", "", "", true},
+        BodyCase{"pad_first_left_gives_nothing", "=Q\n\n", "", "", true},
+        BodyCase{"pad_third_left", "QU=\n\n", "A", "", true},
+        BodyCase{"one_pad_left_is_dropped", "QUJD=\n\n", "ABC", "", true},
+        BodyCase{"three_left_before_boundary", "QUJDQUI\n--b\n", "ABCAB", "--b\n", true},
+        BodyCase{"two_left_across_lines", "Q\nQ\n\nx", "A", "x", true},
+        // Bytes outside the alphabet but the pad are passed over like blanks.
+        BodyCase{"outside_inside_a_group", "PGh0*bWw+Cg==\n\n", "<html>\n", "", false},
+        BodyCase{"outside_everywhere", ".Q*U(J)D!\n\n", "ABC", "", false},
+        BodyCase{"eight_bit_inside_groups", "Q\x80U\xffJ\xe9" "D\n\n", "ABC", "", false},
+        BodyCase{"outside_at_line_ends", "QU*\n.JD\r\n\r\n", "ABC", "\n", false},
+        BodyCase{"outside_between_lines_keeps_counts", "QUJD\n*\nREVG\n\n", "ABC",
+                 "REVG\n\n", false},
+        BodyCase{"outside_line_crlf", "QUJD\r\n*.\r\n\r\n", "ABC", "\n\r\n", false},
+        BodyCase{"eight_bit_line_ends", "QUJD\n\xc3\xa9\nREVG\n\n", "ABC", "REVG\n\n", false},
+        BodyCase{"outside_at_line_start_then_data", "QUJD\n*REVG\n\n", "ABCDEF", "", false},
+        BodyCase{"outside_completes_no_group", "QU**\n\n", "A", "", true},
+        BodyCase{"outside_then_pads", "QQ*=.=\n\n", "A", "", false},
+        BodyCase{"outside_only", "*.-\x80\n\nx", "", "x", false},
         // A boundary line ends the body, its dashes left unread.
         BodyCase{"boundary_after_lf", "QUJD\n--ab\ncdef\n\nrest", "ABC", "--ab\ncdef\n\nrest",
                  false},
@@ -205,15 +231,26 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"boundary_first", "--b\nQUJD\n\n", "", "--b\nQUJD\n\n", false},
         BodyCase{"boundary_after_leftover", "QUJDR\n--b", "ABC", "--b", true},
         BodyCase{"boundary_after_empty_line_at_start", "\n--b", "", "--b", false},
-        BodyCase{"single_dash_is_data", "QUJD\n-QUJ\n\nx", "ABC", "x", false},
-        BodyCase{"single_dash_then_end", "QUJD\n-", "ABC", "", true},
-        BodyCase{"dashes_inside_a_line_are_data", "QU--JD\n\nx", "", "x", true},
-        BodyCase{"dashes_after_a_blank_are_data", "QUJD\n --\n\nx", "ABC", "x", true}),
+        BodyCase{"single_dash_is_passed_over", "QUJD\n-QUJ\n\nx", "ABCAB", "x", true},
+        BodyCase{"single_dash_then_end", "QUJD\n-", "ABC", "", false},
+        BodyCase{"dashes_inside_a_line_are_passed_over", "QU--JD\n\nx", "ABC", "x", false},
+        BodyCase{"dashes_after_a_blank_are_passed_over", "QUJD\n --\n\nx", "ABC", "\nx",
+                 false},
+        // A byte passed over is no line end: dashes after it begin no boundary.
+        BodyCase{"dashes_after_outside_are_passed_over", "QUJD\n*--QUJD\n\nx", "ABCABC", "x",
+                 false},
+        BodyCase{"dashes_after_eight_bit_are_passed_over", "QUJD\r\n\xff--b--\r\n\r\nx",
+                 "ABC", "\nx", true},
+        BodyCase{"boundary_after_an_outside_line", "QUJD\n*\r--b\n", "ABC", "--b\n", false},
+        BodyCase{"boundary_after_outside_lf", "QUJD*\n--b\n", "ABC", "--b\n", false},
+        BodyCase{"boundary_after_leftover_and_outside", "QUJDQU*\r\n--b\r\n", "ABCA",
+                 "--b\r\n", true}),
     [](const testing::TestParamInfo<BodyCase>& info) { return std::string(info.param.title); });
 
 TEST(Base64Body, NothingCarriesOverBetweenCalls) {
     // Three characters left over from one body start no group in the next.
     stream_helpers::Run first = run_decoder(decode_base64_body, "QUJ");
+    EXPECT_EQ(first.written, "AB");
     EXPECT_EQ(first.errors, kIllegal);
     stream_helpers::Run second = run_decoder(decode_base64_body, "D\n\n");
     EXPECT_EQ(hex(second.written), "");
@@ -266,7 +303,8 @@ TEST(Base64Body, BreaksAtEveryPlaceOfAVectorStep) {
     for (int n = 0; n < 96; ++n) run += kAlphabet[(n * 7 + 3) % 64];
     const std::string breaks[] = {"\n", "\r\n", "\r", "=", "==", "\n--b\n", "\r\n--b\r\n",
                                   "\n\n", "\r\r", "\n\r\n", "-", " ", "\t", "\x80", "*", "\0"s,
-                                  "\nQQ==\n", "\nQUI=\r\n"};
+                                  "\nQQ==\n", "\nQUI=\r\n", "\x7f", ".", "\n*\n", "\n*--b\n",
+                                  "*\r\n"};
     for (const std::string& piece : breaks) {
         for (std::size_t place = 0; place <= 40; ++place) {
             SCOPED_TRACE(testing::PrintToString(piece) + " after " + std::to_string(place));

@@ -66,7 +66,7 @@ std::string extracted(const std::string& text) {
     return copy;
 }
 
-TEST(ExtractFilename, StopsAndDropsQuotes) {
+TEST(ExtractFilename, QuotedToItsQuoteBareToABlankOrSemicolon) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"report.pdf", "report.pdf"},
         {"\"report.pdf\"", "report.pdf"},
@@ -75,19 +75,22 @@ TEST(ExtractFilename, StopsAndDropsQuotes) {
         {";a.txt", ""},
         {"a.txt\r\n", "a.txt"},
         {"a.txt\n", "a.txt"},
-        {"\"my file.txt\"", "my"},
+        {"\"my file.txt\"", "my file.txt"},
+        {"\"a;b\" c", "a;b"},
+        {"\"a\\\"b\\\\c\\d\"", "a\"b\\c\\d"},
+        {"\"open", "open"},
         {"a\tb", "a"},
         {"a\x01" "b", "a"},
         {"a\x1f" "b", "a"},
         {" a.txt", ""},
         {"", ""},
         {"\"\"", ""},
-        {"a\"b\"c", "abc"},
-        {"\"\"\"x\"", "x"},
-        {"a\x7f" "b", "a\x7f" "b"},       // DEL is neither control nor high
-        {"ab\x80" "cd", "ab"},
-        {"\xe9t\xe9.txt", ""},
-        {"caf\xc3\xa9.txt", "caf"},
+        {"a\"b\"c", "a\"b\"c"},
+        {"\"\"\"x\"", ""},
+        {"a\x7f" "b", "a"},                // DEL is a control byte
+        {"ab\x80" "cd", "ab\x80" "cd"},
+        {"\xe9t\xe9.txt", "\xe9t\xe9.txt"},
+        {"caf\xc3\xa9.txt", "caf\xc3\xa9.txt"},
         {"dir/sub\\x.bin", "dir/sub\\x.bin"},   // directories are dropped elsewhere
         {"x=y&z~!", "x=y&z~!"},
         {"name=inner", "name=inner"},
@@ -101,10 +104,9 @@ TEST(ExtractFilename, LongNames) {
     EXPECT_EQ(extracted(std::string(511, 'n')), std::string(511, 'n'));
     // Collection stops at 511 characters, however long the text.
     EXPECT_EQ(extracted(std::string(2000, 'n')), std::string(511, 'n'));
-    // Dropped quotes take no place.
-    std::string quoted;
-    for (int n = 0; n < 300; ++n) quoted += "\"n";
-    EXPECT_EQ(extracted(quoted), std::string(300, 'n'));
+    // A quoted one too, its quotes taking no place.
+    EXPECT_EQ(extracted("\"" + std::string(300, 'n') + "\""), std::string(300, 'n'));
+    EXPECT_EQ(extracted("\"" + std::string(2000, 'n') + "\""), std::string(511, 'n'));
 }
 
 TEST(ExtractFilename, CopyIsIndependentOfTheLine) {
@@ -452,7 +454,7 @@ const std::vector<ScanCase>& scan_cases() {
          "\n"
          "REVG\n",
          "later.bin\n", {{"later.bin", "DEF"}}, ""},
-        {"name_ends_at_blank_semicolon_and_loses_quotes",
+        {"quoted_name_keeps_its_blanks_a_bare_one_ends_at_semicolon_and_keeps_quotes",
          "Content-Transfer-Encoding: base64\n"
          "Content-Disposition: attachment; filename=\"my file.txt\"\n"
          "\n"
@@ -467,7 +469,8 @@ const std::vector<ScanCase>& scan_cases() {
          "Content-Disposition: attachment; filename=q\"u\"o.txt\n"
          "\n"
          "QUJD\n",
-         "my\na.txt\nquo.txt\n", {{"my", "ABC"}, {"a.txt", "ABC"}, {"quo.txt", "ABC"}}, ""},
+         "my file.txt\na.txt\nq\"u\"o.txt\n",
+         {{"my file.txt", "ABC"}, {"a.txt", "ABC"}, {"q\"u\"o.txt", "ABC"}}, ""},
         {"only_the_final_component",
          "Content-Transfer-Encoding: base64\n"
          "Content-Disposition: attachment; filename=\"C:\\Temp\\..\\up/../x.bin\"\n"
@@ -686,6 +689,112 @@ const std::vector<ScanCase>& scan_cases() {
          "--b--\n",
          "one.bin\nempty.bin\nodd.bin\n",
          {{"one.bin", "ABC"}, {"empty.bin", ""}, {"odd.bin", "ABC"}}, kIllegal},
+
+        // Names where senders write them.
+        {"name_only_on_content_type",
+         "--b\n"
+         "Content-Type: image/png; name=\"BlueBall.png\"\n"
+         "Content-Transfer-Encoding: base64\n"
+         "Content-ID: <ball>\n"
+         "\n"
+         "QUJD\n"
+         "--b\n"
+         "Content-Type: image/gif;\n"
+         "\tname=\"Folded.gif\"\n"
+         "Content-Disposition: inline\n"
+         "Content-Transfer-Encoding: base64\n"
+         "\n"
+         "REVG\n"
+         "--b--\n",
+         "BlueBall.png\nFolded.gif\n", {{"BlueBall.png", "ABC"}, {"Folded.gif", "DEF"}}, ""},
+        {"name_on_content_type_waits_for_the_encoding",
+         "Content-Type: text/plain; name=\"wait.txt\"\n"
+         "X-Other: 1\n"
+         "Content-Transfer-Encoding: quoted-printable\n"
+         "\n"
+         "a=3Db\n",
+         "wait.txt\n", {{"wait.txt", "a=b"}}, ""},
+        {"disposition_name_over_content_type_also_after_the_encoding",
+         "Content-Type: image/png; name=\"type.png\"\n"
+         "Content-Transfer-Encoding: base64\n"
+         "Content-Disposition: attachment;\n"
+         "\tfilename=\"Disposition.png\"\n"
+         "\n"
+         "QUJD\n",
+         "Disposition.png\n", {{"Disposition.png", "ABC"}}, ""},
+        {"content_type_name_dropped_at_the_empty_line_and_at_a_boundary",
+         "Content-Type: image/png; name=\"gone.png\"\n"
+         "\n"
+         "Content-Transfer-Encoding: base64\n"
+         "\n"
+         "QUJD\n"
+         "--b\n"
+         "Content-Type: image/png; name=\"gone2.png\"\n"
+         "--b\n"
+         "Content-Transfer-Encoding: base64\n"
+         "Content-Type: image/png; name=\"kept.png\"\n"
+         "\n"
+         "REVG\n",
+         "kept.png\n", {{"kept.png", "DEF"}}, ""},
+        {"name_on_the_third_line_of_the_disposition",
+         "Content-Type: image/png\n"
+         "Content-Disposition: inline;\n"
+         "\tsize=370;\n"
+         "\tfilename=img.png\n"
+         "Content-Transfer-Encoding: base64\n"
+         "\n"
+         "QUJD\n",
+         "img.png\n", {{"img.png", "ABC"}}, ""},
+        {"name_in_rfc_2231_and_encoded_word_forms",
+         "--b\n"
+         "Content-Transfer-Encoding: base64\n"
+         "Content-Disposition: attachment;\n"
+         " filename*0*=utf-8''two%20;\n"
+         " filename*1*=pieces.txt\n"
+         "\n"
+         "QUJD\n"
+         "--b\n"
+         "Content-Transfer-Encoding: base64\n"
+         "Content-Disposition: attachment;\n"
+         "\tfilename=\"=?UTF-8?B?Q2Fmw6kudHh0?=\"\n"
+         "\n"
+         "REVG\n"
+         "--b--\n",
+         "two pieces.txt\nCaf\xc3\xa9.txt\n", {{"two pieces.txt", "ABC"}, {"Caf\xc3\xa9.txt", "DEF"}}, ""},
+        {"quoted_name_with_blanks",
+         "Content-Transfer-Encoding: base64\n"
+         "Content-Disposition: attachment;\n"
+         "\tfilename=\"Hello from Me.docx\"\n"
+         "\n"
+         "QUJD\n",
+         "Hello from Me.docx\n", {{"Hello from Me.docx", "ABC"}}, ""},
+
+        // Base64 bodies behind more than one empty line.
+        {"empty_lines_before_a_base64_body",
+         "--b\n"
+         "Content-Transfer-Encoding: base64\n"
+         "Content-Disposition: attachment; filename=a.bin\n"
+         "\n"
+         "\n"
+         "\n"
+         "QUJD\n"
+         "--b\n"
+         "Content-Transfer-Encoding: base64\n"
+         "Content-Disposition: attachment; filename=b.bin\n"
+         "\n"
+         "\n"
+         "--b\n"
+         "Content-Transfer-Encoding: base64\n"
+         "Content-Disposition: attachment; filename=c.bin\n"
+         "\n"
+         "\n"
+         "Content-Transfer-Encoding: base64\n"
+         "Content-Disposition: attachment; filename=d.bin\n"
+         "\n"
+         "REVG\n"
+         "--b--\n",
+         "a.bin\nb.bin\nc.bin\nd.bin\n",
+         {{"a.bin", "ABC"}, {"b.bin", ""}, {"c.bin", ""}, {"d.bin", "DEF"}}, ""},
     };
     return cases;
 }
@@ -757,7 +866,7 @@ TEST_F(DecodeSource, TargetReceivesOnlyTheFirstAttachment) {
     EXPECT_EQ(errors_, "");
 }
 
-TEST_F(DecodeSource, EmptyNameIntoTargetPrintsAnEmptyLine) {
+TEST_F(DecodeSource, EmptyNameIntoTargetPrintsAttachment) {
     std::string target = dir_ + "target.out";
     output = std::fopen(target.c_str(), "wb");
     ASSERT_NE(output, nullptr);
@@ -766,7 +875,7 @@ TEST_F(DecodeSource, EmptyNameIntoTargetPrintsAnEmptyLine) {
         "Content-Disposition: attachment; filename=\"\"\n"
         "\n"
         "QUJD\n");
-    EXPECT_EQ(printed, "\n");
+    EXPECT_EQ(printed, "attachment\n");
     std::map<std::string, std::string> expected = {{"target.out", "ABC"}};
     EXPECT_EQ(files(), expected);
 }
@@ -842,32 +951,35 @@ TEST_F(DecodeSourceDeathTest, MissingMessage) {
     EXPECT_EQ(printed_, "");
 }
 
-TEST_F(DecodeSourceDeathTest, NameThatIsNoFile) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        // disposition value, what is joined to the working directory
-        {"filename=\"\"", ""},
-        {"filename= x.bin", ""},
-        {"filename=\xe9t\xe9.bin", ""},
-        {"filename=.", "."},
-        {"filename=..", ".."},
-        {"filename=\"sub/\"", ""},
-        {"filename=\"sub\\\"", ""},
-        {"filename=\"a/..\"", ".."},
+TEST_F(DecodeSource, NameThatLeavesNoFileIsAttachment) {
+    const std::vector<std::string> values = {
+        "filename=\"\"", "filename= x.bin", "filename=.", "filename=..", "filename=\"sub/\"",
+        "filename=\"sub\\\\\"", "filename=\"a/..\"", "filename=\"a\\..\"",
     };
-    for (const auto& [value, joined_name] : cases) {
+    for (const auto& value : values) {
         SCOPED_TRACE(value);
-        write_file(message_, kFirst + "Content-Transfer-Encoding: base64\n"
-                                      "Content-Disposition: attachment; " + value + "\n"
-                                      "\n"
-                                      "REVG\n");
-        std::string joined = dir_ + joined_name;
-        expect_exit(message_, 4, "Can't open [" + joined + "] for write: Is a directory\n");
-        // What the earlier cycle wrote stays.
-        EXPECT_EQ(printed_, "first.bin\n");
-        std::map<std::string, std::string> expected = {{"first.bin", "ABC"}};
+        std::string printed = decode_message(kFirst + "Content-Transfer-Encoding: base64\n"
+                                                      "Content-Disposition: attachment; " + value + "\n"
+                                                      "\n"
+                                                      "REVG\n");
+        EXPECT_EQ(printed, "first.bin\nattachment\n");
+        std::map<std::string, std::string> expected = {{"first.bin", "ABC"}, {"attachment", "DEF"}};
         EXPECT_EQ(files(), expected);
         fs::remove(dir_ + "first.bin");
+        fs::remove(dir_ + "attachment");
     }
+}
+
+TEST_F(DecodeSourceDeathTest, AttachmentThatIsAFolderIsRefused) {
+    ASSERT_TRUE(fs::create_directory(dir_ + "sub"));
+    write_file(message_, kFirst + "Content-Transfer-Encoding: base64\n"
+                                  "Content-Disposition: attachment; filename=sub\n"
+                                  "\n"
+                                  "REVG\n");
+    expect_exit(message_, 4, "Can't open [" + dir_ + "sub] for write: Is a directory\n");
+    // What the earlier cycle wrote stays.
+    EXPECT_EQ(printed_, "first.bin\n");
+    EXPECT_EQ(read_file(dir_ + "first.bin"), "ABC");
 }
 
 TEST_F(DecodeSourceDeathTest, AttachmentOverTheMessageIsRefused) {
