@@ -12,6 +12,12 @@
 #define HOST_EXTRA_DEVICE "clock$"
 #define HOST_NORMAL_STATUS 0
 #define HOST_CONFIG_FROM_NAME 1   /* looked up in the current directory */
+#ifndef HOST_NAME_RULES
+#define HOST_NAME_RULES NAMES_DOS
+#endif
+/* About 5 KB of the heap at most for the names written in a run. */
+#define HOST_NAMES_KEPT 256U
+#define HOST_NAME_BUCKETS_MAX 64U
 
 #define HOST_READ_SIZE 512U
 #define HOST_ENCODE_LINES 4

@@ -16,6 +16,10 @@
 #define HOST_HAS_INODES 0
 #define HOST_DEVICE_NAMES 1      /* CON, PRN, ... open devices */
 #define HOST_NORMAL_STATUS 1
+#define HOST_WIDE_NAMES 1        /* file names are UTF-16 */
+#ifndef HOST_NAME_RULES
+#define HOST_NAME_RULES NAMES_WINDOWS
+#endif
 /* Its C runtime's text-mode reads cost a call each: larger blocks. */
 #ifndef HOST_READ_SIZE
 #define HOST_READ_SIZE 262144U
@@ -36,6 +40,68 @@
 #define HOST_HAS_INODES 1
 #define HOST_DEVICE_NAMES 0
 #define HOST_NORMAL_STATUS 1
+#ifndef HOST_NAME_RULES
+#define HOST_NAME_RULES NAMES_POSIX
+#endif
+#endif
+
+/* The file names an attachment's name is turned into (file_name.c), by
+ * the rules of one host; a test build may take another host's rules
+ * with -DHOST_NAME_RULES=NAMES_WINDOWS or =NAMES_DOS. Control bytes, "<"
+ * and ">" become "_" on every host.
+ *   HOST_NAME_REFUSES     the other bytes that become "_"
+ *   HOST_NAME_ASCII       bytes of 0x80 and more become "_" too
+ *   HOST_NAME_ONE_DOT     only a name's last "." stays, and not as its start
+ *   HOST_NAME_TRIMS_END   trailing dots and blanks are dropped
+ *   HOST_NAME_FOLDS       names match in any letter case
+ *   HOST_NAME_SHORT_FORM  names match by the 8.3 form the host stores
+ *   HOST_NAME_DEVICES     CON, PRN, AUX, NUL, COM1-9, LPT1-9 and the
+ *                         HOST_NAME_MORE_DEVICES are devices
+ *   HOST_NAME_SEPARATORS  what separates the folders of a path */
+#define NAMES_POSIX 0
+#define NAMES_WINDOWS 1
+#define NAMES_DOS 2
+#if HOST_NAME_RULES == NAMES_DOS
+#define HOST_NAME_REFUSES "\"*+,/:;=?[\\]| "
+#define HOST_NAME_ASCII 1
+#define HOST_NAME_ONE_DOT 1
+#define HOST_NAME_TRIMS_END 0
+#define HOST_NAME_FOLDS 1
+#define HOST_NAME_SHORT_FORM 1
+#define HOST_NAME_DEVICES 1
+#define HOST_NAME_MORE_DEVICES "clock$\0"
+#define HOST_NAME_SEPARATORS "/\\"
+#elif HOST_NAME_RULES == NAMES_WINDOWS
+#define HOST_NAME_REFUSES ":\"|?*"
+#define HOST_NAME_ASCII 0
+#define HOST_NAME_ONE_DOT 0
+#define HOST_NAME_TRIMS_END 1
+#define HOST_NAME_FOLDS 1
+#define HOST_NAME_SHORT_FORM 0
+#define HOST_NAME_DEVICES 1
+#define HOST_NAME_MORE_DEVICES "conin$\0conout$\0"
+#define HOST_NAME_SEPARATORS "/\\"
+#else
+#define HOST_NAME_REFUSES ""
+#define HOST_NAME_ASCII 0
+#define HOST_NAME_ONE_DOT 0
+#define HOST_NAME_TRIMS_END 0
+#define HOST_NAME_FOLDS 0
+#define HOST_NAME_SHORT_FORM 0
+#define HOST_NAME_DEVICES 0
+#define HOST_NAME_MORE_DEVICES ""
+#define HOST_NAME_SEPARATORS "/"
+#endif
+/* The written names a run keeps for comparing (beyond, names are no
+ * longer numbered), and the most lists its table of them has. */
+#ifndef HOST_NAMES_KEPT
+#define HOST_NAMES_KEPT ((unsigned)-1)
+#endif
+#ifndef HOST_NAME_BUCKETS_MAX
+#define HOST_NAME_BUCKETS_MAX 1048576U
+#endif
+#ifndef HOST_WIDE_NAMES
+#define HOST_WIDE_NAMES 0
 #endif
 
 /* Where HOST_TEXT_READ is set, the reader reads the mail as a text
@@ -110,5 +176,18 @@ unsigned text_read(struct reader *source);
  * such file at a time. Fails as fopen would, with errno as the failing
  * call left it; on success errno is left as it was. */
 FILE *host_open_write(const char *path);
+
+/* Opens the joined path for writing as host_open_write does. Where
+ * HOST_WIDE_NAMES is set, the file is named through the UTF-16 calls:
+ * the bytes from name_at on (the file name) are UTF-8, the ones before
+ * (the working directory) in the code page of the narrow file calls. */
+FILE *open_named(const char *joined, unsigned name_at);
+
+#if HOST_WIDE_NAMES
+/* The name, UTF-8 or (with in_code_page) in the narrow calls' code page,
+ * in capitals as the file system compares names, into key (size bytes)
+ * as UTF-8; its length, or 0 where it can't be converted or is longer. */
+unsigned host_fold_name(const char *name, int in_code_page, char *key, unsigned size);
+#endif
 
 #endif

@@ -1,6 +1,8 @@
 /* Opening a file for writing, as fopen(path, "wb") does, except that
  * the file is locked before it is emptied: runs that write one file at
- * the same time follow one another instead of writing into each other. */
+ * the same time follow one another instead of writing into each other.
+ * On Windows, attachments' files are named through the UTF-16 calls, and
+ * their names compared as its file systems compare them. */
 #include <errno.h>
 #include <stdio.h>
 #include "host.h"
@@ -11,6 +13,12 @@
 FILE *host_open_write(const char *path)
 {
     return fopen(path, "wb");
+}
+
+FILE *open_named(const char *joined, unsigned name_at)
+{
+    (void)name_at;
+    return fopen(joined, "wb");
 }
 
 #else
@@ -26,9 +34,66 @@ FILE *host_open_write(const char *path)
 #define LOCK_OFFSET_LOW 0xFFFFFFFEUL
 #define LOCK_OFFSET_HIGH 0x7FFFFFFFUL
 
+/* UTF-16 units of a joined path or a name, with room to spare. */
+#define WIDE_SIZE 1024
+
+#define OPEN_FLAGS (_O_WRONLY | _O_CREAT | _O_BINARY)
+#define OPEN_MODE (_S_IREAD | _S_IWRITE)
+
 static int open_unemptied(const char *path)
 {
-    return _open(path, _O_WRONLY | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
+    return _open(path, OPEN_FLAGS, OPEN_MODE);
+}
+
+/* The code page the narrow file calls take names in. */
+static UINT file_code_page(void)
+{
+    return AreFileApisANSI() ? CP_ACP : CP_OEMCP;
+}
+
+/* The length bytes at text (-1: up to its NUL, which is converted too)
+ * into the size units at wide; the units written, 0 on failure. */
+static int to_wide(UINT code_page, const char *text, int length, wchar_t *wide, int size)
+{
+    if (length == 0)
+        return 0;
+    return MultiByteToWideChar(code_page, 0, text, length, wide, size);
+}
+
+/* The working directory in the code page, the file name in UTF-8. */
+static int open_wide_unemptied(const char *joined, unsigned name_at)
+{
+    wchar_t wide[WIDE_SIZE];
+    int before, name;
+
+    before = to_wide(file_code_page(), joined, (int)name_at, wide, WIDE_SIZE);
+    if (before == 0 && name_at > 0) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    name = to_wide(CP_UTF8, joined + name_at, -1, wide + before, WIDE_SIZE - before);
+    if (name == 0) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    return _wopen(wide, OPEN_FLAGS, OPEN_MODE);
+}
+
+unsigned host_fold_name(const char *name, int in_code_page, char *key, unsigned size)
+{
+    wchar_t wide[WIDE_SIZE];
+    wchar_t capitals[WIDE_SIZE];
+    int units, length;
+
+    units = to_wide(in_code_page ? file_code_page() : CP_UTF8, name, -1, wide, WIDE_SIZE);
+    if (units == 0)
+        return 0;
+    /* Without LCMAP_LINGUISTIC_CASING: the file system's capitals. */
+    units = LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, wide, units, capitals, WIDE_SIZE);
+    if (units == 0)
+        return 0;
+    length = WideCharToMultiByte(CP_UTF8, 0, capitals, units, key, (int)size, NULL, NULL);
+    return length > 0 ? (unsigned)length - 1 : 0;
 }
 
 static int is_disk_file(int fd)
@@ -101,13 +166,12 @@ static FILE *given_up(int fd)
     return NULL;
 }
 
-FILE *host_open_write(const char *path)
+/* The stream on a descriptor just opened (or -1, a failed open): the
+ * file locked and emptied; errno as saved_errno on success. */
+static FILE *stream_on_opened(int fd, int saved_errno)
 {
     FILE *stream;
-    int fd, saved_errno;
 
-    saved_errno = errno;
-    fd = open_unemptied(path);
     if (fd < 0)
         return NULL;
     if (is_disk_file(fd)) {
@@ -123,6 +187,27 @@ FILE *host_open_write(const char *path)
     host_unbuffered(stream);
     errno = saved_errno;
     return stream;
+}
+
+FILE *host_open_write(const char *path)
+{
+    int saved_errno;
+
+    saved_errno = errno;
+    return stream_on_opened(open_unemptied(path), saved_errno);
+}
+
+FILE *open_named(const char *joined, unsigned name_at)
+{
+    int saved_errno;
+
+    saved_errno = errno;
+#if HOST_WIDE_NAMES
+    return stream_on_opened(open_wide_unemptied(joined, name_at), saved_errno);
+#else
+    (void)name_at;
+    return stream_on_opened(open_unemptied(joined), saved_errno);
+#endif
 }
 
 #endif

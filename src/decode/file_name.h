@@ -15,37 +15,45 @@
  * windows-1252); CHARSET_OTHER: any charset not known here. */
 enum { CHARSET_NONE, CHARSET_UTF8, CHARSET_LATIN1, CHARSET_CP1252, CHARSET_OTHER };
 
-/* The charset that label (length bytes, any letter case) names. */
+/* The charset that label (length bytes, any letter case, up to a "*"
+ * and a language) names; CHARSET_NONE for an empty one. US-ASCII is
+ * taken as UTF-8. */
 int charset_named(const char *label, unsigned length);
 
 /* Appends the length bytes at bytes, in charset, to the UTF-8 text at
  * name (used bytes of it, NUL-terminated), as UTF-8; stops at a
  * character's start when NAME_SIZE - 1 bytes are used. Returns the bytes
- * used then. */
+ * used then. A NUL byte becomes "_". CHARSET_NONE is decided for these
+ * bytes alone. A UTF-8 character the bytes end inside is kept begun, so
+ * that the next UTF-8 bytes appended can complete it; anything else
+ * appended, or host_file_name, makes it one "_". */
 unsigned name_append(char *name, unsigned used, const unsigned char *bytes,
                      unsigned length, int charset);
 
 /* Turns the UTF-8 name at name (NAME_SIZE bytes) into the host's file
- * name, in place: its final component, the bytes the host can't hold,
- * the cut to 100 bytes, an empty name, a device name. */
+ * name, in place, at most 100 bytes: invalid UTF-8 left, its final
+ * component, the bytes the host can't hold, the cut to 100 bytes,
+ * trailing dots and blanks, an empty name ("attachment"), dots on DOS,
+ * a device name ("_" in front). */
 void host_file_name(char *name);
 
-/* Forgets the files written: the start of a run. */
+/* Forgets the files written: the start of a run. The target given by
+ * name_of_target, before or after, counts as written in it. */
 void names_forget(void);
 
 /* The target given as the third argument, as given: it counts as a file
- * written in this run where it lies directly in the working directory. */
+ * written in this run where it lies directly in the working directory.
+ * NULL: none, from the next names_forget on. */
 void name_of_target(const char *target);
 
 /* Makes the host's file name at name (NAME_SIZE bytes) one not yet
  * written in this run ("-2", "-3", ... before its last "."), and counts
- * it as written. */
+ * it as written. Where no memory is left (or the DOS program holds its
+ * 256 names), a name not written before stays as it is and is not
+ * counted; one written before is still numbered. */
 void name_make_unique(char *name);
 
-/* Opens the joined path for writing as host_open_write does; on hosts
- * whose file names are UTF-16, the bytes from name_at on (the file
- * name) are UTF-8 and the ones before (the working directory) are in the
- * host's code page. */
-FILE *open_named(const char *joined, unsigned name_at);
+/* open_named, which opens the file under such a name, is a host call
+ * (host.h). */
 
 #endif
