@@ -1,6 +1,7 @@
 // Writes the benchmark's inputs into one folder: random files of 4 KB, 1 MB
 // and 64 MB, mails carrying each as one base64 attachment, the bare base64
-// body, and a mail with a quoted-printable attachment of a few MB.
+// body, a mail with a quoted-printable attachment of a few MB as one
+// logical line, and one with a 64 MB quoted-printable text of many lines.
 //   make_inputs DIR
 #include <cstdint>
 #include <cstdio>
@@ -52,8 +53,10 @@ std::string base64_lines(const std::string& bytes)
     return text;
 }
 
-// One logical line continued by soft line breaks: the form the converter
-// decodes. Mostly text, with escapes for everything not printable.
+// One logical line continued by soft line breaks, without a hard line
+// break at its end: the mail's line end before the closing boundary
+// belongs to that line. Mostly text, with escapes for everything not
+// printable.
 std::string quoted_printable(const std::string& bytes)
 {
     static const char hex[] = "0123456789ABCDEF";
@@ -75,7 +78,43 @@ std::string quoted_printable(const std::string& bytes)
         text += piece;
         column += piece.size();
     }
-    return text + "\n";
+    return text;
+}
+
+// A text of many lines, each ending in LF, quoted as a mailer would: lines
+// of at most 76 characters, soft line breaks, escapes for "=", 8-bit
+// bytes and a blank at a line's end. Its last hard line break is followed
+// by the mail's empty line before the closing boundary.
+std::string quoted_printable_lines(const std::string& text)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string quoted;
+    quoted.reserve(text.size() + text.size() / 8);
+    std::size_t column = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char ch = static_cast<unsigned char>(text[i]);
+        if (ch == '\n') {
+            quoted += '\n';
+            column = 0;
+            continue;
+        }
+        const bool last = i + 1 == text.size() || text[i + 1] == '\n';
+        char piece[3] = {static_cast<char>(ch), 0, 0};
+        std::size_t length = 1;
+        if (!((ch >= 33 && ch <= 126 && ch != '=') || (ch == ' ' && !last))) {
+            piece[0] = '=';
+            piece[1] = hex[ch >> 4];
+            piece[2] = hex[ch & 15];
+            length = 3;
+        }
+        if (column + length > (last ? 76 : 75)) {
+            quoted += "=\n";
+            column = 0;
+        }
+        quoted.append(piece, length);
+        column += length;
+    }
+    return quoted;
 }
 
 // Bytes that are mostly printable, as a text attachment would be.
@@ -89,7 +128,29 @@ std::string text_like(std::size_t size, std::uint64_t seed)
     return bytes;
 }
 
-std::string mail(const std::string& name, const std::string& encoding, const std::string& body)
+// Text of lines of 20 to 170 characters: words of printable characters
+// and blanks, a few 8-bit bytes; every line ends in LF.
+std::string text_lines(std::size_t size, std::uint64_t seed)
+{
+    std::string bytes = random_bytes(size, seed);
+    std::size_t next_break = 60;
+    for (std::size_t i = 0; i < size; ++i) {
+        const unsigned char r = static_cast<unsigned char>(bytes[i]);
+        if (i == next_break) {
+            bytes[i] = '\n';
+            next_break = i + 21 + (r * 7u) % 150;
+        } else if (r < 24) {
+            bytes[i] = ' ';
+        } else if (r < 240) {
+            bytes[i] = static_cast<char>(33 + r % 94);
+        }
+    }
+    bytes[size - 1] = '\n';
+    return bytes;
+}
+
+std::string mail(const std::string& name, const std::string& encoding, const std::string& body,
+                 const std::string& type = "application/octet-stream")
 {
     return "From: bench@example.com\n"
            "To: site@example.com\n"
@@ -98,7 +159,7 @@ std::string mail(const std::string& name, const std::string& encoding, const std
            "Content-Type: multipart/mixed; boundary=\"bench-boundary\"\n"
            "\n"
            "--bench-boundary\n"
-           "Content-Type: application/octet-stream; name=\"" + name + "\"\n"
+           "Content-Type: " + type + "; name=\"" + name + "\"\n"
            "Content-Transfer-Encoding: " + encoding + "\n"
            "Content-Disposition: attachment; filename=\"" + name + "\"\n"
            "\n" + body + "\n--bench-boundary--\n";
@@ -135,5 +196,10 @@ int main(int argc, char** argv)
     const std::string text = text_like(4u << 20, 42);
     write(dir + "qp.txt", text);
     write(dir + "qp.eml", mail("qp.out", "quoted-printable", quoted_printable(text)));
+    const std::string lines = text_lines(64u << 20, 43);
+    write(dir + "qplines.txt", lines);
+    write(dir + "qplines.eml",
+          mail("qplines.out", "quoted-printable", quoted_printable_lines(lines),
+               "text/plain; charset=iso-8859-1"));
     return 0;
 }

@@ -1,6 +1,9 @@
-/* Quoted-printable decoder: one logical line, continued by soft line
- * breaks, ending at the first byte that is neither printable nor TAB. */
+/* Quoted-printable decoder. With no boundary declared the body is one
+ * logical line, continued by soft line breaks, ending at the first byte
+ * that is neither printable nor TAB. Once a boundary is declared it runs
+ * over hard line breaks up to a closing line or the end of the input. */
 #include <stdio.h>
+#include "boundaries.h"
 #include "common.h"
 #include "decode.h"
 #include "host.h"
@@ -9,7 +12,7 @@
 #include "vector.h"
 #endif
 
-enum { TEXT, EQUALS, LINE_BREAK, ESCAPE, DONE };
+enum { TEXT, EQUALS, LINE_BREAK, ESCAPE, LINE_START, DONE };
 
 static int hex_value(int ch)
 {
@@ -78,16 +81,25 @@ static int continues_text(const unsigned char *at)
         || (at[0] == '=' && hex_values[at[1]] != NOT_HEX && hex_values[at[2]] != NOT_HEX);
 }
 
+/* Whether a line that begins at at may be a closing line. */
+#define MAY_CLOSE(at) ((at)[0] == '-' && (at)[1] == '-')
+
+/* Bytes that a body of several lines writes as they stand, of those that
+ * are not plain: all but "=", the line ends and NUL, which ends a run. */
+#define IS_DATA(ch) ((ch) != '=' && (ch) != '\n' && (ch) != '\r' && (ch) != 0)
+
 /* Decodes straight from the reader's buffer what needs no look past it:
  * plain bytes and whole escapes of two hex digits, as far as the block
- * has room. The state machine takes the rest. */
-static void decode_run(reader *source)
+ * has room; for a body of several lines also every other byte written as
+ * it stands, and soft and hard line breaks unless the line behind them
+ * begins with "--". The state machine takes the rest. */
+static void decode_run(reader *source, int several_lines)
 {
     unsigned char *at;
     unsigned char *to;
     unsigned char *end_of_run;
     unsigned char kept;
-    unsigned room;
+    unsigned room, n;
     int high, low;
 #if HOST_VECTOR
     unsigned taken;
@@ -116,6 +128,17 @@ static void decode_run(reader *source)
             if ((high = hex_values[at[1]]) != NOT_HEX && (low = hex_values[at[2]]) != NOT_HEX) {
                 *to++ = (unsigned char)(high * 16 + low);
                 at += 3;
+            } else if (several_lines) {
+                /* A soft line break: "=" and one line end. */
+                if (at[1] == '\n')
+                    n = 2;
+                else if (at[1] == '\r')
+                    n = at[2] == '\n' ? 3 : 2;
+                else
+                    break;
+                if (MAY_CLOSE(at + n))
+                    break;
+                at += n;
             } else if (at[1] == '\n' && continues_text(at + 2)) {
                 at += 2;            /* a soft line break */
             } else if (at[1] == '\r' && at[2] == '\n' && continues_text(at + 3)) {
@@ -123,8 +146,15 @@ static void decode_run(reader *source)
             } else {
                 break;
             }
-        } else if (plain_bytes[*at]) {
+        } else if (plain_bytes[*at] || (several_lines && IS_DATA(*at))) {
             *to++ = *at++;
+        } else if (several_lines && (*at == '\n' || *at == '\r') && end_of_run - at >= 6) {
+            /* A hard line break, written as it stands. */
+            n = *at == '\r' && at[1] == '\n' ? 2 : 1;
+            if (MAY_CLOSE(at + n))
+                break;
+            while (n-- > 0)
+                *to++ = *at++;
         } else {
             break;
         }
@@ -135,12 +165,11 @@ static void decode_run(reader *source)
     write_when_full();
 }
 
-void decode_quoted_printable(reader *source)
+/* The body as one logical line. */
+static void decode_one_line(reader *source)
 {
     int state, ch, first, second;
 
-    if (hex_values[0] != NOT_HEX)
-        make_tables();
     text_used = 0;
     source->line_begins = 0;
     state = TEXT;
@@ -148,7 +177,7 @@ void decode_quoted_printable(reader *source)
     while (state != DONE) {
         switch (state) {
         case TEXT:
-            decode_run(source);
+            decode_run(source, 0);
             ch = reader_getc(source);
             if (ch == '=')
                 state = EQUALS;
@@ -199,4 +228,137 @@ void decode_quoted_printable(reader *source)
         }
     }
     host_write(text_block, text_used, output);
+}
+
+/* At a line's start, with its first byte, "-", just read: whether the
+ * line is a closing line. Reads it on to its first LF or CR (at most
+ * LINE_SIZE - 1 bytes; a longer line is none) and leaves it unread. */
+static int at_closing_line(reader *source)
+{
+    unsigned char line[LINE_SIZE];
+    unsigned length;
+    int ch, closing;
+
+    line[0] = '-';
+    length = 1;
+    for (;;) {
+        ch = reader_getc(source);
+        if (ch == EOF)
+            break;
+        line[length++] = (unsigned char)ch;
+        if (ch == '\n' || ch == '\r' || length == LINE_SIZE - 1 || (length == 2 && ch != '-'))
+            break;
+    }
+    closing = (ch == EOF || ch == '\n' || ch == '\r') && is_closing_line(line, length);
+    reader_unread(source, line, length);
+    return closing;
+}
+
+/* Leaves the one byte just read unread. */
+static void put_back(reader *source, int ch)
+{
+    unsigned char byte;
+
+    byte = (unsigned char)ch;
+    reader_unread(source, &byte, 1);
+}
+
+/* The body as lines, up to a closing line, which stays unread, or the
+ * end. A hard line break waits in line_end until the next line shows
+ * that it is no closing line, which takes it. */
+static void decode_lines(reader *source)
+{
+    unsigned char line_end[2];
+    unsigned line_end_length, n;
+    int state, ch, first, second;
+
+    text_used = 0;
+    line_end_length = 0;
+    state = LINE_START;
+    first = EOF;
+    while (state != DONE) {
+        switch (state) {
+        case LINE_START:
+            ch = reader_getc(source);
+            if (ch == '-' && at_closing_line(source)) {
+                state = DONE;
+                break;
+            }
+            for (n = 0; n < line_end_length; n++)
+                put_byte(line_end[n]);
+            line_end_length = 0;
+            if (ch == EOF) {
+                state = DONE;
+            } else {
+                if (ch != '-')
+                    put_back(source, ch);
+                state = TEXT;
+            }
+            break;
+        case TEXT:
+            decode_run(source, 1);
+            ch = reader_getc(source);
+            if (ch == EOF) {
+                state = DONE;
+            } else if (ch == '=') {
+                state = EQUALS;
+            } else if (ch == '\n' || ch == '\r') {
+                line_end[0] = (unsigned char)ch;
+                line_end_length = 1;
+                if (ch == '\r') {
+                    ch = reader_getc(source);
+                    if (ch == '\n')
+                        line_end[line_end_length++] = (unsigned char)ch;
+                    else if (ch != EOF)
+                        put_back(source, ch);
+                }
+                state = LINE_START;
+            } else {
+                put_byte(ch);
+            }
+            break;
+        case EQUALS:
+            first = reader_getc(source);
+            if (first == '\n' || first == '\r') {
+                /* A soft line break: removed, with one line end. */
+                if (first == '\r' && (ch = reader_getc(source)) != '\n' && ch != EOF)
+                    put_back(source, ch);
+                state = LINE_START;
+            } else {
+                state = ESCAPE;
+            }
+            break;
+        case ESCAPE:
+            second = first == EOF ? EOF : reader_getc(source);
+            if (first != EOF && second != EOF
+                && hex_value(first) >= 0 && hex_value(second) >= 0) {
+                put_byte(hex_value(first) * 16 + hex_value(second));
+                state = TEXT;
+                break;
+            }
+            /* Not an escape: written as it stands, but a line end in it
+             * is a hard line break all the same. */
+            put_byte('=');
+            if (first != EOF)
+                put_byte(first);
+            if (second == '\n' || second == '\r')
+                put_back(source, second);
+            else if (second != EOF)
+                put_byte(second);
+            state = first == EOF || second == EOF ? DONE : TEXT;
+            break;
+        }
+    }
+    host_write(text_block, text_used, output);
+    source->line_begins = 1;
+}
+
+void decode_quoted_printable(reader *source)
+{
+    if (hex_values[0] != NOT_HEX)
+        make_tables();
+    if (boundaries_declared())
+        decode_lines(source);
+    else
+        decode_one_line(source);
 }

@@ -4,11 +4,14 @@
 // mostly alphabet characters, with line ends, pads, invalid bytes,
 // blanks and boundary lines wherever the input puts them, so that each
 // falls at every place of a vector step; and each body goes through the
-// program's read buffer and through one cut just past a step.
+// program's read buffer and through one cut just past a step. The
+// quoted-printable decoder runs once more with a boundary declared, "A",
+// so that a line "--A" closes its body of several lines.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "boundaries.h"
 #include "decode.h"
 #include "encode.h"
 #include "fuzz_support.h"
@@ -103,11 +106,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string body = body_of(input);
     // A cut 1 to 40 bytes past the first step's 32, chosen by the input.
     const unsigned cut = 33 + static_cast<unsigned>(size % 40);
-    for (const std::string& text : {input, body})
+    for (const std::string& text : {input, body}) {
+        boundaries_forget();
         for (const auto decoder : {decode_base64_body, decode_quoted_printable}) {
             compare_decoders(decoder, text, HOST_READ_SIZE);
             compare_decoders(decoder, text, cut);
         }
+        boundary_declare("A", 1);
+        compare_decoders(decode_quoted_printable, text, HOST_READ_SIZE);
+        compare_decoders(decode_quoted_printable, text, cut);
+        boundaries_forget();
+    }
     compare_encoders(input);
     vector_forced_path = -1;
     return 0;
