@@ -536,7 +536,7 @@ private:
         return text + (chance(2) ? "\n" : "");
     }
 
-    // ---- Parts that are not attachments ------------------------------------------
+    // ---- Text parts and fields no rule looks at ---------------------------------
 
     // A field that none of the rules looks at.
     std::string other_field()

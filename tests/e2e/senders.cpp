@@ -612,7 +612,7 @@ Attachments attachments_for(unsigned seed, bool with_quoted)
     return files;
 }
 
-// Where each host puts a name: "_" for every byte DOS can't hold.
+// A run of "_", as DOS writes the bytes of a name it cannot hold.
 std::string underscores(std::size_t n) { return std::string(n, '_'); }
 
 // Names as each sender writes them, and the attachments only some
