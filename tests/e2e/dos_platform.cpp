@@ -65,6 +65,25 @@ bool is_8_3_path(const std::string& path)
     return true;
 }
 
+// The name DOS stores a file under when it is given name: the first 8
+// characters before the dot and the first 3 after it, in capitals.
+std::string stored_8_3(const std::string& name)
+{
+    const auto dot = name.find('.');
+    if (dot == std::string::npos)
+        return upper(name.substr(0, 8));
+    if (name.find('.', dot + 1) != std::string::npos)
+        return upper(name);
+    return upper(name.substr(0, std::min<std::size_t>(dot, 8)) + name.substr(dot, 4));
+}
+
+std::string stored_8_3_path(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? stored_8_3(path)
+                                      : upper(path.substr(0, slash + 1)) + stored_8_3(path.substr(slash + 1));
+}
+
 std::string dos_path(const std::string& path)
 {
     std::string result = upper(path);
@@ -263,14 +282,15 @@ private:
         result.status = static_cast<int>(std::count(levels.begin(), levels.end(), '\n'));
         result.out = read_bytes(io + ".OUT");
 
-        // DOS writes names in capitals: give them the case's spelling.
+        // DOS writes names in capitals, and longer ones cut to 8.3: give
+        // them the case's spelling.
         Files expected_work = c.expected_work_files();
         Files expected_others = c.outside_files;
         if (!result.ini_written.empty())
             expected_others[result.ini_written] = "";
         const auto spelled = [](const Files& names, const std::string& actual) {
             for (const auto& [name, bytes] : names)
-                if (same_letters(name, actual))
+                if (same_letters(name, actual) || stored_8_3_path(name) == upper(actual))
                     return name;
             return actual;
         };

@@ -17,6 +17,7 @@
 #include <iostream>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -248,6 +249,27 @@ using PythonParam = std::tuple<std::string, bool>;   // way, CR LF line ends
 
 class FromPython : public Folder, public testing::WithParamInterface<PythonParam> {};
 
+// Python writes names beyond ASCII in RFC 2231 form, a long one in
+// numbered pieces; with no ASCII capitals their case can't tell where
+// the name stands.
+const std::string kShortName = "na\xc3\xafve caf\xc3\xa9.bin";
+const std::string kLongName =
+    "\xd0\xbe\xd1\x82\xd1\x87\xd1\x91\xd1\x82 \xd0\xb7\xd0\xb0 "
+    "\xd0\xb4\xd0\xb5\xd0\xba\xd0\xb0\xd0\xb1\xd1\x80\xd1\x8c 2026 \xe2\x80\x94 "
+    "\xd0\xb8\xd1\x82\xd0\xbe\xd0\xb3\xd0\xb8.pdf";
+
+// Lines of text that add_attachment sends quoted-printable: letters above
+// ASCII, "=", a line long enough for a soft line break, a signature, and
+// the line end after the last line, which Python always writes.
+const std::string kNotesText =
+    "Hello,\n"
+    "\n"
+    "the prices for December:\n"
+    "caf\xc3\xa9 cr\xc3\xa8me = 2,50 \xe2\x82\xac; th\xc3\xa9 vert = 1,80 \xe2\x82\xac; and a line "
+    "long enough for a soft line break\n"
+    "-- \n"
+    "Alice\n";
+
 TEST_P(FromPython, DecodesToOriginalBytes)
 {
     const auto [way, with_crlf] = GetParam();
@@ -255,12 +277,12 @@ TEST_P(FromPython, DecodesToOriginalBytes)
     unsigned seed = 21;
     for (std::size_t size : {0, 1, 2, 3, 57, 100000})
         originals.push_back({"f" + std::to_string(size) + ".bin", e2e::random_bytes(size, seed++)});
-    // One line of text, no line end: quoted-printable bodies end at a hard one.
+    originals.push_back({kShortName, e2e::random_bytes(40, seed++)});
+    originals.push_back({kLongName, e2e::random_bytes(41, seed++)});
     if (way == "add_attachment")
-        originals.push_back({"notes.txt", "Caf\xc3\xa9 au lait = 2,50; th\xc3\xa9 = 1,80; and a "
-                                          "line long enough for soft line breaks \xe2\x82\xac"});
+        originals.push_back({"notes.txt", kNotesText});
     const std::string source = folder("src");
-    std::vector<std::string> argv{"python3", "-c", kPythonMaker, way, "msg.txt"};
+    std::vector<std::string> argv{"python3", "-X", "utf8", "-c", kPythonMaker, way, "msg.txt"};
     for (const auto& [name, bytes] : originals) {
         e2e::write_bytes(source + "/" + name, bytes);
         argv.push_back(name);
@@ -269,13 +291,21 @@ TEST_P(FromPython, DecodesToOriginalBytes)
     ASSERT_FALSE(made.timed_out);
     ASSERT_EQ(made.status, 0) << made.err;
     std::string message = e2e::read_bytes(source + "/msg.txt");
+    ASSERT_NE(message.find("filename*=utf-8''na%C3%AFve%20caf%C3%A9.bin"), std::string::npos)
+        << message.substr(0, 2000);
     if (way == "add_attachment") {
+        ASSERT_NE(message.find("filename*1*="), std::string::npos) << message.substr(0, 2000);
         ASSERT_NE(message.find("Content-Transfer-Encoding: quoted-printable\n"
                                "Content-Disposition: attachment; filename=\"notes.txt\""),
                   std::string::npos) << message.substr(0, 2000);
     }
-    if (with_crlf)
+    if (with_crlf) {
         message = e2e::crlf(message);
+        // The text's line ends are those of the mail.
+        for (auto& [name, bytes] : originals)
+            if (name == "notes.txt")
+                bytes = e2e::crlf(bytes);
+    }
     expect_decoded(message, originals);
 }
 
@@ -332,8 +362,9 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ToMunpack,
 // ---- Random messages ------------------------------------------------------------
 
 struct Attachment {
-    std::string name;   // as partcodec must print it
+    std::string name;    // as partcodec must print it
     std::string bytes;
+    bool text = false;   // sent as quoted-printable lines: its line ends are the mail's
 };
 
 struct Message {
@@ -341,9 +372,49 @@ struct Message {
     std::vector<Attachment> attachments;   // in the order they appear
 };
 
-// Writes one random message from a seed: header, preamble, text parts and
-// base64 or quoted-printable attachments, with field names in random
-// letter case and other fields around the two that matter.
+// One character of a name: its UTF-8 bytes and its byte in ISO-8859-1
+// and in windows-1252 (0 where the charset has none).
+struct Letter {
+    std::string utf8;
+    unsigned char latin1;
+    unsigned char cp1252;
+};
+
+using Name = std::vector<Letter>;
+
+// The forms a name is written in, and where it stands.
+enum Form { kBare, kQuoted, kRaw, kWordB, kWordQ, kExtended, kContinued, kForms };
+enum Place { kOnDispositionLine, kOnFoldedLine, kValueOnNextLine, kOnContentType, kPlaces };
+
+// True for bytes that are valid UTF-8.
+bool valid_utf8(const std::string& bytes)
+{
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        const std::size_t n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3
+                                          : (b & 0xF8) == 0xF0 ? 4 : 0;
+        if (n == 0 || (n == 2 && b < 0xC2) || i + n > bytes.size())
+            return false;
+        for (std::size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += n;
+    }
+    return true;
+}
+
+std::string hex_escape(unsigned char b, char lead, bool lower = false)
+{
+    static const char upper_hex[] = "0123456789ABCDEF";
+    static const char lower_hex[] = "0123456789abcdef";
+    const char* hex = lower ? lower_hex : upper_hex;
+    return std::string(1, lead) + hex[b >> 4] + hex[b & 15];
+}
+
+// Writes one random message from a seed: header, preamble, text parts,
+// nested multiparts and base64 or quoted-printable attachments, with
+// field names in random letter case, other fields around the ones that
+// matter, and names in every form senders write them.
 class MessageMaker {
 public:
     explicit MessageMaker(unsigned seed) : rng_(seed) {}
@@ -351,23 +422,23 @@ public:
     Message make()
     {
         Message m;
-        const std::string boundary = "=_" + word(6, 12, "abcdefghijklmnopqrstuvwxyz0123456789");
+        const std::string boundary = new_boundary();
         m.text = "From: " + word(3, 8) + "@example.org\n"
                  "To: " + word(3, 8) + "@example.com\n"
                  "Subject: " + words(1, 6) + "\n"
                  "Date: Mon, 2 Mar 2009 10:15:00 +0100\n" +
                  mixed_case("MIME-Version") + ": 1.0\n" +
-                 mixed_case("Content-Type") + ": multipart/mixed; boundary=\"" + boundary + "\"\n"
-                 "\n";
+                 boundary_field("multipart/mixed", boundary) + "\n";
         if (chance(2))
             m.text += "This is a multi-part message in MIME format.\n\n";
         const int count = number(1, 6);
         for (int i = 0; i < count; ++i) {
             if (chance(3))
-                m.text += "--" + boundary + "\n" + text_part();
-            m.text += "--" + boundary + "\n" + attachment(i, m.attachments);
+                m.text += delimiter(boundary) + text_part();
+            m.text += delimiter(boundary) +
+                      (chance(4) ? nested(m.attachments) : attachment(m.attachments));
         }
-        m.text += "--" + boundary + "--\n";
+        m.text += delimiter(boundary, true);
         if (chance(3))
             m.text += words(1, 8) + "\n";
         return m;
@@ -376,12 +447,17 @@ public:
 private:
     int number(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
     bool chance(int one_in) { return number(1, one_in) == 1; }
+    template <typename T>
+    const T& pick(const std::vector<T>& list)
+    {
+        return list[static_cast<std::size_t>(number(0, static_cast<int>(list.size()) - 1))];
+    }
 
     std::string word(int low, int high, const std::string& letters = "abcdefghijklmnopqrstuvwxyz")
     {
         std::string text;
         for (int n = number(low, high); n > 0; --n)
-            text += letters[number(0, static_cast<int>(letters.size()) - 1)];
+            text += letters[static_cast<std::size_t>(number(0, static_cast<int>(letters.size()) - 1))];
         return text;
     }
 
@@ -416,34 +492,82 @@ private:
         return choices[number(0, 4)];
     }
 
-    // A field that is neither of the two the scanner looks for.
-    std::string other_field(const std::string& name)
+    // ---- Boundaries -----------------------------------------------------------
+
+    std::string new_boundary()
     {
-        switch (number(0, 5)) {
-        case 0: return mixed_case("Content-Type") + ": application/octet-stream; name=\"" + name + "\"\n";
-        case 5: return mixed_case("Content-Type") + ": application/octet-stream;\n"
-                       "\tx-unix-mode=0644;\n\tname=\"" + name + "\"\n";
-        case 1: return mixed_case("Content-Description") + ": " + words(1, 5) + "\n";
-        case 2: return mixed_case("Content-ID") + ": <" + word(5, 12) + "@example.org>\n";
-        case 3: return "X-Attachment-Id: f_" + word(6, 10, "0123456789abcdef") + "\n";
-        default: return mixed_case("Content-Location") + ": " + name + "\n";
+        static const std::string alnum = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        switch (number(0, 2)) {
+        case 0: return "=_" + word(6, 12, alnum);
+        case 1: return "----=_NextPart_" + word(3, 3, "0123456789") + "_" + word(8, 16, alnum);
+        default: return word(12, 30, alnum + "-_.");
+        }
+    }
+
+    // A Content-Type field declaring boundary, quoted or bare (when it may
+    // be), on the field's first line or folded onto the next.
+    std::string boundary_field(const std::string& type, const std::string& boundary)
+    {
+        const bool bare = boundary.find('=') == std::string::npos && chance(2);
+        return mixed_case("Content-Type") + ": " + type + (chance(2) ? "; " : ";\n\t") +
+               "boundary=" + (bare ? boundary : "\"" + boundary + "\"") +
+               (chance(3) ? "; charset=\"utf-8\"" : "") + "\n";
+    }
+
+    // A boundary line, now and then with blanks after it.
+    std::string delimiter(const std::string& boundary, bool closing = false)
+    {
+        return "--" + boundary + (closing ? "--" : "") + (chance(8) ? " \t" : "") + "\n";
+    }
+
+    // A multipart of its own inside the message: text parts and
+    // attachments between its boundary lines, and text around them.
+    std::string nested(std::vector<Attachment>& attachments)
+    {
+        static const std::vector<std::string> kinds = {"multipart/mixed", "multipart/related",
+                                                       "multipart/alternative"};
+        const std::string boundary = new_boundary();
+        std::string text = boundary_field(pick(kinds), boundary) + "\n";
+        if (chance(3))
+            text += "\n";
+        for (int n = number(1, 3); n > 0; --n)
+            text += delimiter(boundary) + (chance(4) ? text_part() : attachment(attachments));
+        text += delimiter(boundary, true);
+        return text + (chance(2) ? "\n" : "");
+    }
+
+    // ---- Text parts and fields no rule looks at ---------------------------------
+
+    // A field that none of the rules looks at.
+    std::string other_field()
+    {
+        switch (number(0, 3)) {
+        case 0: return mixed_case("Content-Description") + ": " + words(1, 5) + "\n";
+        case 1: return mixed_case("Content-ID") + ": <" + word(5, 12) + "@example.org>\n";
+        case 2: return "X-Attachment-Id: f_" + word(6, 10, "0123456789abcdef") + "\n";
+        default: return "Content-MD5: " + e2e::base64(word(16, 16)) + "\n";
         }
     }
 
     std::string text_part()
     {
-        std::string text = mixed_case("Content-Type") + ": text/plain; charset=us-ascii\n" +
+        const bool quoted = chance(3);
+        std::string text = mixed_case("Content-Type") + ": text/plain; charset=utf-8\n" +
                            mixed_case("Content-Transfer-Encoding") + ": " +
-                           (chance(2) ? "7bit" : "8bit") + "\n";
+                           (quoted ? "quoted-printable" : chance(2) ? "7bit" : "8bit") + "\n";
         if (chance(2))
             text += mixed_case("Content-Disposition") + ": inline\n";
         text += "\n";
+        if (quoted)
+            return text + quoted_lines(text_content()) + "\n";
         for (int n = number(0, 4); n > 0; --n)
             text += words(1, 10) + "\n";
         return text + (chance(2) ? "\n" : "");
     }
 
-    std::string content()
+    // ---- Bodies -------------------------------------------------------------------
+
+    std::string binary_content()
     {
         const int kind = number(1, 20);
         const int size = kind <= 14 ? number(0, 300) : kind <= 19 ? number(300, 5000)
@@ -452,6 +576,68 @@ private:
         for (char& ch : bytes)
             ch = static_cast<char>(number(0, 255));
         return bytes;
+    }
+
+    // Lines of text as mail carries them: words with letters above ASCII,
+    // "=", blanks at a line's end, empty lines, long lines, and lines that
+    // begin with "--" without being a boundary; a line end after the last
+    // line or not.
+    std::string text_content()
+    {
+        std::string text;
+        for (int n = number(2, 8); n > 0; --n) {
+            switch (number(0, 9)) {
+            case 0: text += "\n"; break;
+            case 1: text += "-- \n"; break;
+            case 2: text += "--\n"; break;
+            case 3: text += "-- " + words(1, 4) + "\n"; break;
+            case 4: text += words(1, 3) + " = " + word(1, 4, "0123456789") + "\n"; break;
+            case 5: text += words(1, 4) + (chance(2) ? " " : "\t") + "\n"; break;
+            case 6: text += words(12, 20) + "\n"; break;
+            case 7: text += words(1, 3) + " caf\xc3\xa9 \xe2\x82\xac " + words(1, 3) + "\n"; break;
+            default: text += words(1, 8) + "\n"; break;
+            }
+        }
+        if (chance(4))
+            text += words(1, 5) + (chance(3) ? " " : "");
+        return text;
+    }
+
+    // Quoted-printable of a text: each LF a hard line break, lines kept
+    // within width by soft line breaks, blanks before a line end sent as
+    // they stand or escaped, now and then a soft line break at the very
+    // end; no line end after the last line.
+    std::string quoted_lines(const std::string& text)
+    {
+        const std::size_t width = static_cast<std::size_t>(number(20, 75));
+        std::string body, line;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char ch = text[i];
+            const auto b = static_cast<unsigned char>(ch);
+            if (ch == '\n') {
+                body += line + "\n";
+                line.clear();
+                continue;
+            }
+            const bool before_line_end = i + 1 == text.size() || text[i + 1] == '\n';
+            std::string token;
+            if ((ch == ' ' || ch == '\t') && before_line_end && chance(2))
+                token = hex_escape(b, '=');
+            else if ((b >= ' ' && b < 0x7F && b != '=') || ch == '\t')
+                token = std::string(1, ch);
+            else
+                token = hex_escape(b, '=', chance(6));
+            if (!line.empty() && line.size() + token.size() > width) {
+                body += line + "=\n";
+                line.clear();
+            }
+            line += token;
+        }
+        body += line;
+        // The boundary's line end then follows the "=".
+        if (!text.empty() && text.back() != '\n' && chance(3))
+            body += "=";
+        return body;
     }
 
     std::string base64_body(const std::string& bytes)
@@ -465,81 +651,326 @@ private:
         return body + (chance(2) ? "\n" : "");
     }
 
-    // One logical line of escapes and printable characters, continued by
-    // soft line breaks and ended by the first hard one.
+    // Bytes of any value as one logical line of escapes and printable
+    // characters, continued by soft line breaks; the boundary's line end
+    // after it.
     std::string quoted_body(const std::string& bytes)
     {
-        static const char upper_hex[] = "0123456789ABCDEF";
-        static const char lower_hex[] = "0123456789abcdef";
         const std::size_t width = static_cast<std::size_t>(number(20, 75));
         std::string body, line;
         for (char ch : bytes) {
             const auto b = static_cast<unsigned char>(ch);
             std::string token;
-            if (((b > ' ' && b < 0x7F && b != '=') || b == ' ' || b == '\t') && !chance(8)) {
+            if (((b > ' ' && b < 0x7F && b != '=') || b == ' ' || b == '\t') && !chance(8))
                 token = std::string(1, ch);
-            } else {
-                const char* hex = chance(6) ? lower_hex : upper_hex;
-                token = std::string("=") + hex[b >> 4] + hex[b & 15];
-            }
+            else
+                token = hex_escape(b, '=', chance(6));
             if (!line.empty() && line.size() + token.size() > width) {
                 body += line + "=\n";
                 line.clear();
             }
             line += token;
         }
-        return body + line + "\n" + (chance(2) ? "\n" : "");
+        return body + line + "\n";
     }
 
-    std::string attachment(int index, std::vector<Attachment>& attachments)
-    {
-        static const char* const extensions[] = {"bin", "dat", "txt", "pdf", "zip", "dbf"};
-        const std::string base = word(1, 6) + std::to_string(index);
-        const std::string lower = base + "." + extensions[number(0, 5)];
-        const bool quoted = chance(3) != 1;
-        const bool on_next_line = chance(3);
-        // Only a name on the line after the field keeps its capitals.
-        const std::string name = on_next_line ? mixed_case(lower) : lower;
-        const std::string value = quoted ? "\"" + name + "\"" : name;
+    // ---- Names --------------------------------------------------------------------
 
-        const bool as_base64 = chance(2);
+    // A name: one to three words of letters, some above ASCII, the
+    // attachment's number and an extension. charset says which letters it
+    // may hold: "utf-8", "latin1" or "cp1252"; blanks only where the form
+    // can carry them; ASCII letters small only where asked.
+    Name make_name(int index, const std::string& charset, bool with_blanks, bool with_8bit,
+                   bool small_only)
+    {
+        static const std::vector<Letter> above_ascii = {
+            {"\xc3\xa9", 0xE9, 0xE9}, {"\xc3\x89", 0xC9, 0xC9}, {"\xc3\xbc", 0xFC, 0xFC},
+            {"\xc3\x9c", 0xDC, 0xDC}, {"\xc3\x9f", 0xDF, 0xDF}, {"\xc3\xb8", 0xF8, 0xF8},
+            {"\xc3\xb1", 0xF1, 0xF1}, {"\xe2\x82\xac", 0, 0x80}, {"\xd0\x96", 0, 0},
+            {"\xd0\xb4", 0, 0},       {"\xe6\x97\xa5", 0, 0},    {"\xe6\x9c\xac", 0, 0}};
+        static const std::vector<std::string> extensions = {"bin", "dat", "txt", "pdf", "zip", "dbf"};
+        const std::string ascii = small_only ? "abcdefghijklmnopqrstuvwxyz0123456789-_"
+                                             : "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_";
+        Name name;
+        const auto add = [&name](const std::string& text) {
+            for (char ch : text)
+                name.push_back({std::string(1, ch), static_cast<unsigned char>(ch),
+                                static_cast<unsigned char>(ch)});
+        };
+        for (int w = with_blanks ? number(1, 3) : 1; w > 0; --w) {
+            if (!name.empty())
+                add(" ");
+            for (int n = number(1, 6); n > 0; --n) {
+                Letter letter = pick(above_ascii);
+                const bool held = charset == "utf-8" || (charset == "latin1" ? letter.latin1 : letter.cp1252);
+                if (with_8bit && held && chance(3))
+                    name.push_back(letter);
+                else
+                    add(word(1, 1, ascii));
+            }
+        }
+        add(std::to_string(index) + "." + pick(extensions));
+        return name;
+    }
+
+    static std::string utf8_of(const Name& name)
+    {
+        std::string text;
+        for (const auto& l : name)
+            text += l.utf8;
+        return text;
+    }
+
+    static std::string bytes_of(const Name& name, const std::string& charset)
+    {
+        std::string bytes;
+        for (const auto& l : name)
+            bytes += charset == "utf-8" ? l.utf8
+                                        : std::string(1, static_cast<char>(charset == "latin1" ? l.latin1 : l.cp1252));
+        return bytes;
+    }
+
+    static std::string percent(const std::string& bytes)
+    {
+        std::string text;
+        for (char ch : bytes) {
+            const auto b = static_cast<unsigned char>(ch);
+            if ((b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || ch == '.' ||
+                ch == '-' || ch == '_')
+                text += ch;
+            else
+                text += hex_escape(b, '%');
+        }
+        return text;
+    }
+
+    std::string encoded_word(char kind, const std::string& charset_name, const std::string& bytes)
+    {
+        std::string text = "=?" + charset_name + "?" + std::string(1, kind) + "?";
+        if (kind == 'B')
+            return text + e2e::base64(bytes) + "?=";
+        for (char ch : bytes) {
+            const auto b = static_cast<unsigned char>(ch);
+            if (ch == ' ')
+                text += '_';
+            else if ((b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') ||
+                     ch == '.' || ch == '-')
+                text += ch;
+            else
+                text += hex_escape(b, '=');
+        }
+        return text + "?=";
+    }
+
+    // Splits a name into 1 to pieces parts at letter boundaries.
+    std::vector<Name> split(const Name& name, int pieces)
+    {
+        std::vector<Name> parts(1);
+        const std::size_t cut = std::max<std::size_t>(1, name.size() / static_cast<std::size_t>(pieces));
+        for (const auto& l : name) {
+            if (parts.back().size() >= cut && static_cast<int>(parts.size()) < pieces)
+                parts.emplace_back();
+            parts.back().push_back(l);
+        }
+        return parts;
+    }
+
+    // How a sender names its charset.
+    std::string charset_name(const std::string& charset)
+    {
+        static const std::vector<std::string> utf8 = {"utf-8", "UTF-8"};
+        static const std::vector<std::string> latin1 = {"iso-8859-1", "ISO-8859-1"};
+        return pick(charset == "utf-8" ? utf8 : latin1);
+    }
+
+    // The parameter param (name or filename) holding name in form; folded
+    // lets a value run over continuation lines. Returns the text from the
+    // parameter's name on; next_line puts the value on a line of its own.
+    std::string parameter(const std::string& param, Form form, const Name& name,
+                          const std::string& charset, bool folded, bool next_line)
+    {
+        const std::string fold = chance(2) ? "\n\t" : "\n ";
+        const std::string gap = next_line ? "\n" + std::string(chance(2) ? "\t" : "  ") : "";
+        const std::string bytes = bytes_of(name, charset);
+        switch (form) {
+        case kBare:
+            return param + "=" + gap + bytes;
+        case kQuoted: {
+            std::string value = bytes;
+            const auto blank = value.find(' ');
+            // A quoted value broken at a blank: the blank begins the next line.
+            if (folded && blank != std::string::npos)
+                value.replace(blank, 1, "\n ");
+            return param + "=" + gap + "\"" + value + "\"";
+        }
+        case kRaw:
+            return param + "=" + gap + "\"" + bytes + "\"";
+        case kWordB:
+        case kWordQ: {
+            const char kind = form == kWordB ? 'B' : 'Q';
+            const std::string cs = charset_name(charset);
+            const auto parts = split(name, number(1, 3));
+            if (parts.size() == 1 && chance(2))
+                return param + "=" + gap + encoded_word(kind, cs, bytes);
+            std::string value;
+            for (const auto& part : parts) {
+                if (!value.empty())
+                    value += folded ? fold : pick(std::vector<std::string>{" ", "\t", "", "  "});
+                value += encoded_word(kind, cs, bytes_of(part, charset));
+            }
+            return param + "=" + gap + "\"" + value + "\"";
+        }
+        case kExtended:
+            return param + "*=" + gap + charset_name(charset) + (chance(3) ? "'en'" : "''") + percent(bytes);
+        default: {
+            // RFC 2231 pieces; one that needs no escape may go as it stands.
+            const auto parts = split(name, number(2, 4));
+            std::string text;
+            for (std::size_t i = 0; i < parts.size(); ++i) {
+                const std::string piece = bytes_of(parts[i], charset);
+                const bool plain = i > 0 && piece.find_first_of(" \"") == std::string::npos &&
+                                   std::all_of(piece.begin(), piece.end(),
+                                               [](char ch) { return ch > ' ' && ch < 0x7F; }) &&
+                                   chance(2);
+                if (i > 0)
+                    text += ";" + (folded && chance(3) != 1 ? fold : std::string(" "));
+                text += param + "*" + std::to_string(i) +
+                        (plain ? "=" + (chance(2) ? piece : "\"" + piece + "\"")
+                               : "*=" + (i == 0 ? charset_name(charset) + "''" : "") + percent(piece));
+            }
+            return text;
+        }
+        }
+    }
+
+    // The name partcodec prints for printed when it was already written
+    // in this run: "-2", "-3", ... before its last dot.
+    std::string numbered(const std::string& printed)
+    {
+        std::string name = printed;
+        const auto dot = printed.rfind('.');
+        for (int n = 2; written_.count(name) != 0; ++n)
+            name = dot == std::string::npos ? printed + "-" + std::to_string(n)
+                                            : printed.substr(0, dot) + "-" + std::to_string(n) +
+                                                  printed.substr(dot);
+        written_.insert(name);
+        return name;
+    }
+
+    // ---- Attachments ------------------------------------------------------------
+
+    std::string attachment(std::vector<Attachment>& attachments)
+    {
+        const int index = next_index_++;
+        const auto form = static_cast<Form>(number(0, kForms - 1));
+        auto place = static_cast<Place>(number(0, kPlaces - 1));
+        if (place == kValueOnNextLine && form == kContinued)
+            place = kOnFoldedLine;
+        const bool folded = place != kValueOnNextLine && chance(2);
+        // Where a value runs on over lines of the field, a name on the
+        // disposition line gets small ASCII letters only, so that its
+        // case says nothing about which line it stands on.
+        const bool small_only = place == kOnDispositionLine && folded;
+        const bool made_small = place == kOnDispositionLine || place == kValueOnNextLine;
+
+        std::string charset = "utf-8";
+        if (form == kRaw && chance(2))
+            charset = "cp1252";
+        else if (form != kBare && form != kQuoted && form != kRaw && chance(3))
+            charset = "latin1";
+        Name name = make_name(index, charset, form != kBare, form != kBare && form != kQuoted,
+                              small_only);
+        // Another attachment of the same name, now and then.
+        if (!last_name_.empty() && chance(8) && !small_only && charset != "cp1252") {
+            name = last_name_;
+            charset = "utf-8";
+        }
+        if (form == kBare || form == kQuoted) {
+            bool ascii = true;
+            for (const auto& l : name)
+                ascii = ascii && l.utf8.size() == 1 && (form == kQuoted || l.utf8 != " ");
+            if (!ascii)
+                name = make_name(index, "utf-8", form == kQuoted, false, small_only);
+        }
+        // Bytes in windows-1252 that happen to be valid UTF-8 are read as UTF-8.
+        if (charset == "cp1252" && valid_utf8(bytes_of(name, "cp1252")))
+            charset = "utf-8";
+        last_name_ = name;
+
+        std::string printed = utf8_of(name);
+        if (made_small)
+            for (char& ch : printed)
+                if (ch >= 'A' && ch <= 'Z')
+                    ch = static_cast<char>(ch - 'A' + 'a');
+
+        const bool text = chance(4);
+        const bool as_base64 = !text && chance(2);
+        const std::string type = text ? "text/plain; charset=utf-8" : "application/octet-stream";
         const std::string encoding =
             mixed_case("Content-Transfer-Encoding") + ":" + blanks() +
             mixed_case(as_base64 ? "base64" : "quoted-printable") +
             (chance(5) ? " (" + words(1, 2) + ")" : "") + "\n";
-        std::string disposition =
-            mixed_case("Content-Disposition") + ": " + (chance(2) ? "attachment" : "inline");
+
+        const std::string kind = chance(2) ? "attachment" : "inline";
         const std::string size_field = chance(3) ? "; size=" + std::to_string(number(0, 99999)) : "";
-        const std::string folded_field =
+        const std::string date_field =
             chance(3) ? ";\n\tmodification-date=\"Mon, 2 Mar 2009 10:15:00 GMT\"" : "";
-        if (on_next_line)
-            disposition += ";\n\tfilename=" + value + size_field + folded_field + "\n";
-        else
-            disposition += "; " + mixed_case("filename") + "=" + value + size_field + folded_field + "\n";
+        std::string content_type, disposition;
+        if (place == kOnContentType) {
+            content_type = mixed_case("Content-Type") + ": " + type + (chance(2) ? "; " : ";\n\t") +
+                           parameter("name", form, name, charset, folded, false) + "\n";
+            // No disposition, or one without a name, with a field after it.
+            if (chance(3) != 1)
+                disposition = mixed_case("Content-Disposition") + ": " + kind + size_field + "\n" +
+                              (chance(2) ? mixed_case("Content-ID") + ": <" + word(5, 12) + "@example.org>\n"
+                                         : "X-Attachment-Id: f_" + word(6, 10, "0123456789abcdef") + "\n");
+        } else {
+            // The same name on Content-Type as well, in another form.
+            content_type = mixed_case("Content-Type") + ": " + type +
+                           (chance(2) ? "; name=\"" + encoded_word('B', "UTF-8", utf8_of(name)) + "\"" : "") +
+                           "\n";
+            const std::string param =
+                form == kBare || form == kQuoted ? (place == kOnDispositionLine ? mixed_case("filename") : "filename")
+                                                 : "filename";
+            disposition = mixed_case("Content-Disposition") + ": " + kind +
+                          (place == kOnFoldedLine ? ";\n\t" : "; ") +
+                          parameter(param, form, name, charset, folded, place == kValueOnNextLine) +
+                          size_field + date_field + "\n";
+        }
 
-        // Either field may come first, with other fields before, between
+        // The three fields in any order, with other fields before, between
         // and after them.
-        const bool encoding_first = chance(2);
-        std::string text;
+        std::vector<std::string> fields = {content_type, encoding};
+        if (!disposition.empty())
+            fields.push_back(disposition);
+        std::shuffle(fields.begin(), fields.end(), rng_);
+        std::string header;
+        for (const auto& field : fields) {
+            for (int n = chance(2) ? number(1, 2) : 0; n > 0; --n)
+                header += other_field();
+            header += field;
+        }
         for (int n = number(0, 2); n > 0; --n)
-            text += other_field(name);
-        text += encoding_first ? encoding : disposition;
-        for (int n = number(0, 2); n > 0; --n)
-            text += other_field(name);
-        text += encoding_first ? disposition : encoding;
-        for (int n = number(0, 2); n > 0; --n)
-            text += chance(2) ? other_field(name) : "Content-MD5: " + e2e::base64(word(16, 16)) + "\n";
+            header += other_field();
 
-        const std::string bytes = content();
-        // A base64 body may follow its header without the empty line.
-        if (!(as_base64 && !bytes.empty() && chance(8)))
-            text += "\n";
-        text += as_base64 ? base64_body(bytes) : quoted_body(bytes);
-        attachments.push_back({name, bytes});
-        return text;
+        const std::string bytes = text ? text_content() : binary_content();
+        std::string body;
+        if (text)
+            body = "\n" + quoted_lines(bytes) + "\n";
+        else if (!as_base64)
+            body = "\n" + quoted_body(bytes);
+        else if (!bytes.empty() && chance(8))
+            body = base64_body(bytes);   // no empty line after the header
+        else
+            body = (chance(8) ? "\n\n\n" : "\n") + base64_body(bytes);
+        attachments.push_back({numbered(printed), bytes, text});
+        return header + body;
     }
 
     std::mt19937 rng_;
+    int next_index_ = 0;
+    Name last_name_;
+    std::set<std::string> written_;
 };
 
 class RandomMessage : public Folder, public testing::WithParamInterface<unsigned> {};
@@ -548,11 +979,12 @@ TEST_P(RandomMessage, DecodesToItsAttachments)
 {
     const unsigned seed = GetParam();
     Message m = MessageMaker(seed).make();
-    if (seed % 3 == 0)
+    const bool crlf_lines = seed % 3 == 0;
+    if (crlf_lines)
         m.text = e2e::crlf(m.text);
     std::vector<std::pair<std::string, std::string>> attachments;
     for (const auto& a : m.attachments)
-        attachments.push_back({a.name, a.bytes});
+        attachments.push_back({a.name, a.text && crlf_lines ? e2e::crlf(a.bytes) : a.bytes});
     expect_decoded(m.text, attachments);
 }
 
