@@ -512,7 +512,7 @@ void add_decode_cases(std::vector<Case>& cases)
                                  disposed(no_file[n]))
                             .only_on(kDos)
                             .prints(kHeader + "attachment\n")
-                            .leaves("attachme", "ABC"));
+                            .leaves("attachment", "ABC"));
     }
     // A backslash escapes the closing quote: the value runs to the field's end.
     cases.push_back(decoding("decode_name_escaped_quote_runs_to_the_end",
