@@ -20,6 +20,10 @@ char *extract_filename(const char *text);
 /* Removes every CR and LF from line, in place. */
 void strip_line_ends(char *line);
 
+/* 0 to 15 for a hexadecimal digit in either letter case, -1 for any
+ * other byte. */
+int hex_value(int ch);
+
 /* 0 to 63 for a base64 character, -1 for any other. */
 int symbol_value(int ch);
 

@@ -141,17 +141,6 @@ static unsigned read_value(const char *text, unsigned length, unsigned at)
     return used;
 }
 
-static int hex_digit(int ch)
-{
-    if (ch >= '0' && ch <= '9')
-        return ch - '0';
-    if (ch >= 'A' && ch <= 'F')
-        return ch - 'A' + 10;
-    if (ch >= 'a' && ch <= 'f')
-        return ch - 'a' + 10;
-    return -1;
-}
-
 /* The encoded word at word (length bytes left), decoded into
  * decoded_bytes: the word's length, 0 when none begins there or it does
  * not decode. */
@@ -210,11 +199,11 @@ static unsigned decode_word(const unsigned char *word, unsigned length, unsigned
     } else {
         for (n = text_at; n < text_end; n++) {
             if (word[n] == '=') {
-                if (n + 2 >= text_end || hex_digit(word[n + 1]) < 0
-                    || hex_digit(word[n + 2]) < 0)
+                if (n + 2 >= text_end || hex_value(word[n + 1]) < 0
+                    || hex_value(word[n + 2]) < 0)
                     return 0;
                 decoded_bytes[used++] =
-                    (unsigned char)(hex_digit(word[n + 1]) * 16 + hex_digit(word[n + 2]));
+                    (unsigned char)(hex_value(word[n + 1]) * 16 + hex_value(word[n + 2]));
                 n += 2;
             } else {
                 decoded_bytes[used++] = word[n] == '_' ? (unsigned char)' ' : word[n];
@@ -346,8 +335,8 @@ static unsigned join_pieces(const header_field *field, int count, char *name)
         }
         for (; n < length && joined < NAME_SIZE - 1; n++) {
             if (pieces[k].encoded && value_bytes[n] == '%' && n + 2 < length
-                && (high = hex_digit(value_bytes[n + 1])) >= 0
-                && (low = hex_digit(value_bytes[n + 2])) >= 0) {
+                && (high = hex_value(value_bytes[n + 1])) >= 0
+                && (low = hex_value(value_bytes[n + 2])) >= 0) {
                 decoded_bytes[joined++] = (unsigned char)(high * 16 + low);
                 n += 2;
             } else {

@@ -14,7 +14,7 @@
 
 enum { TEXT, EQUALS, LINE_BREAK, ESCAPE, LINE_START, DONE };
 
-static int hex_value(int ch)
+int hex_value(int ch)
 {
     if (ch >= '0' && ch <= '9')
         return ch - '0';
