@@ -518,6 +518,15 @@ static kept_name *keep_name(const char *key, unsigned length)
     return entry;
 }
 
+void names_start(void)
+{
+    name_lists = NULL;
+    name_list_count = 0;
+    names_kept = 0;
+    if (target_key_length > 0)
+        (void)keep_name(target_key, target_key_length);
+}
+
 void names_forget(void)
 {
     kept_name *entry;
@@ -530,11 +539,7 @@ void names_forget(void)
             free(entry);
         }
     free(name_lists);
-    name_lists = NULL;
-    name_list_count = 0;
-    names_kept = 0;
-    if (target_key_length > 0)
-        (void)keep_name(target_key, target_key_length);
+    names_start();
 }
 
 static int separates_folders(int ch)

@@ -37,8 +37,13 @@ unsigned name_append(char *name, unsigned used, const unsigned char *bytes,
  * a device name ("_" in front). */
 void host_file_name(char *name);
 
-/* Forgets the files written: the start of a run. The target given by
- * name_of_target, before or after, counts as written in it. */
+/* Starts a run's files written: none, as in a new process (what a run
+ * that ended by exiting kept is left to the system). The target given
+ * by name_of_target, before or after, counts as written in it. */
+void names_start(void);
+
+/* Forgets the files written and gives back their memory: the end of a
+ * run; the target still counts as above. */
 void names_forget(void);
 
 /* The target given as the third argument, as given: it counts as a file

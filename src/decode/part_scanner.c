@@ -331,7 +331,7 @@ void decode_source(const char *path)
     source = &mail;
     reader_start(source, stream, mail_buffer, HOST_READ_SIZE);
     boundaries_forget();
-    names_forget();
+    names_start();
     if (target_name != NULL && output != stdout)
         name_of_target(target_name);
     name_at = (unsigned)strlen(work_dir);
@@ -375,4 +375,7 @@ void decode_source(const char *path)
             cycles++;
     }
     fclose(stream);
+    /* The names written are kept for this run only. */
+    name_of_target(NULL);
+    names_forget();
 }

@@ -438,6 +438,10 @@ public:
             m.text += delimiter(boundary) +
                       (chance(4) ? nested(m.attachments) : attachment(m.attachments));
         }
+        // Nested parts may all be texts: a mail has one attachment at least,
+        // or the run rightly finds none.
+        if (m.attachments.empty())
+            m.text += delimiter(boundary) + attachment(m.attachments);
         m.text += delimiter(boundary, true);
         if (chance(3))
             m.text += words(1, 8) + "\n";
