@@ -4,6 +4,8 @@
 #include <stdlib.h>
 #include "report.h"
 
+#define TEXT_CHUNK 64
+
 void format_message(char *message, int size, const char *format,
                     const char *argument)
 {
@@ -36,22 +38,84 @@ void format_message(char *message, int size, const char *format,
     message[used] = '\0';
 }
 
-void report_error(int status, const char *format, const char *argument)
+static const char *entity(int ch)
 {
-    char message[MESSAGE_SIZE];
+    return ch == '&' ? "&amp;" : ch == '<' ? "&lt;" : ch == '>' ? "&gt;" : NULL;
+}
+
+void write_html_text(const char *text, FILE *stream)
+{
+    char chunk[TEXT_CHUNK + 1];
+    const char *replacement;
+    int used;
+
+    /* In pieces, so that an unbuffered stream takes few writes. */
+    used = 0;
+    for (; *text != '\0'; text++) {
+        if (used > TEXT_CHUNK - 5) {
+            chunk[used] = '\0';
+            fputs(chunk, stream);
+            used = 0;
+        }
+        replacement = entity((unsigned char)*text);
+        if (replacement == NULL)
+            chunk[used++] = *text;
+        else
+            while (*replacement != '\0')
+                chunk[used++] = *replacement++;
+    }
+    chunk[used] = '\0';
+    fputs(chunk, stream);
+}
+
+static int holds_markup(const char *text)
+{
+    for (; *text != '\0'; text++)
+        if (entity((unsigned char)*text) != NULL)
+            return 1;
+    return 0;
+}
+
+static void report(const char *message, int escaped)
+{
     int error;
 
-    format_message(message, MESSAGE_SIZE, format, argument);
     error = errno;
     if (error != 0) {
-        perror(message);
+        if (escaped && holds_markup(message)) {
+            write_html_text(message, stderr);
+            fputs(": ", stderr);
+            errno = error;
+            perror("");
+        } else {
+            perror(message);
+        }
         /* glibc's perror fails an fdopen of a write-only standard error,
          * which sets errno; later messages must name the failure itself. */
         errno = error;
     } else {
-        fputs(message, stdout);
+        if (escaped)
+            write_html_text(message, stdout);
+        else
+            fputs(message, stdout);
         putc('\n', stdout);
     }
+}
+
+void report_error(int status, const char *format, const char *argument)
+{
+    char message[MESSAGE_SIZE];
+
+    format_message(message, MESSAGE_SIZE, format, argument);
+    report(message, 1);
     if (status != 0)
         exit(status);
+}
+
+void report_name(const char *name)
+{
+    char message[MESSAGE_SIZE];
+
+    format_message(message, MESSAGE_SIZE, "%s", name);
+    report(message, 0);
 }

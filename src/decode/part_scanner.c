@@ -367,7 +367,7 @@ void decode_source(const char *path)
         }
         fflush(output);
         if (output != stdout) {
-            report_error(0, "%s", part.name);
+            report_name(part.name);
             fclose(output);
             output = stdout;
         }

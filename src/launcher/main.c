@@ -14,6 +14,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
+#include "answer.h"
 #include "query.h"
 
 #define SELF_SIZE 4096
@@ -70,8 +71,10 @@ int main(void)
     free(argv);
     free(text);
 
-    printf("Status: 500 Internal Server Error\r\nContent-Type: text/plain\r\n\r\n"
-           "partcodec launcher: can't start %s: %s\n",
-           program[0] == '\0' ? "the program" : program, strerror(error));
+    fputs("Status: 500 Internal Server Error\r\n"
+          "Content-Type: text/html;charset=iso-8859-1\r\n\r\n"
+          "partcodec launcher: can't start ", stdout);
+    put_html_text(program[0] == '\0' ? "the program" : program, stdout);
+    printf(": %s\n", strerror(error));
     return 1;
 }
