@@ -1,12 +1,18 @@
 // The arguments the launcher makes of a query: as Apache passes them for
 // the same query (probed with a script that prints its arguments), but for
 // the backslash Apache puts before shell characters; none where a query
-// holds "=", is empty, or has a piece that can't be decoded.
+// holds "=", is empty, or has a piece that can't be decoded. And the
+// launcher's own answer, an HTML page that shows names as text.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "answer.h"
 #include "query.h"
 
 namespace {
@@ -97,5 +103,64 @@ TEST(Query, LongQueriesPassWhole)
         many += "+x";
     EXPECT_EQ(Arguments(3000, "x"), arguments_of(many));
 }
+
+}  // namespace
+
+// ---- The launcher's own answer ---------------------------------------------
+
+namespace {
+
+std::string as_html_text(const std::string& text)
+{
+    std::FILE* file = std::tmpfile();
+    put_html_text(text.c_str(), file);
+    std::rewind(file);
+    std::string written;
+    for (int ch; (ch = std::fgetc(file)) != EOF;)
+        written += static_cast<char>(ch);
+    std::fclose(file);
+    return written;
+}
+
+TEST(Answer, MarkupLeavesAsEntities)
+{
+    EXPECT_EQ("/usr/lib/cgi-bin/partcodec", as_html_text("/usr/lib/cgi-bin/partcodec"));
+    EXPECT_EQ("/srv/&lt;iframe src=//evil.example&gt;/a&amp;b", as_html_text("/srv/<iframe src=//evil.example>/a&b"));
+    EXPECT_EQ("&amp;lt;", as_html_text("&lt;"));
+    EXPECT_EQ("", as_html_text(""));
+}
+
+#ifdef LAUNCHER_FILE
+// A launcher whose program is missing names it in its answer as HTML text.
+TEST(Answer, MissingProgramIsNamedAsHtmlText)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() /
+                         ("launcher-" + std::to_string(getpid()) + "-a&b<i>");
+    fs::create_directories(dir);
+    fs::copy_file(LAUNCHER_FILE, dir / "partcodec-launcher", fs::copy_options::overwrite_existing);
+    const std::string command =
+        "QUERY_STRING='e+%3Ciframe%20src%3D%2F%2Fevil.example%3E' '" +
+        (dir / "partcodec-launcher").string() + "'";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(nullptr, pipe);
+    std::string answer;
+    for (int ch; (ch = std::fgetc(pipe)) != EOF;)
+        answer += static_cast<char>(ch);
+    pclose(pipe);
+    fs::remove_all(dir);
+
+    const std::string program = LAUNCHER_PROGRAM[0] != '\0'
+                                    ? std::string(LAUNCHER_PROGRAM)
+                                    : (dir / "partcodec").string();
+    std::string shown;
+    for (const char ch : program)
+        shown += ch == '&' ? "&amp;" : ch == '<' ? "&lt;" : ch == '>' ? "&gt;" : std::string(1, ch);
+    EXPECT_EQ("Status: 500 Internal Server Error\r\n"
+              "Content-Type: text/html;charset=iso-8859-1\r\n\r\n"
+              "partcodec launcher: can't start " + shown + ": No such file or directory\n",
+              answer);
+}
+#endif
 
 }  // namespace
