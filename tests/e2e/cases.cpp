@@ -473,6 +473,12 @@ void add_decode_cases(std::vector<Case>& cases)
         {"over_100_characters_is_cut_after_losing_directories",
          "attachment; filename=\"longdir/" + long_name + "\"", long_name.substr(0, 100),
          long_name.substr(0, 100), kAllPlatforms & ~kDos},
+        // The name line is a line of the result: it holds no "<" or ">",
+        // and an "&" stays as it is.
+        {"with_ampersand_is_printed_as_it_stands", "attachment; filename=\"a&b.txt\"", "a&b.txt",
+         "a&b.txt", kLinux | kWine},
+        {"with_angle_brackets_holds_none", "attachment; filename=\"<b>x.txt\"", "_b_x.txt",
+         "_b_x.txt", kLinux | kWine},
         {"of_device_is_an_ordinary_file", "attachment; filename=con", "con", "con", kLinux},
         {"of_device_gets_an_underscore", "attachment; filename=con", "_con", "_con",
          kWine | kDos},
@@ -1136,6 +1142,53 @@ std::vector<Case> build()
             .exits(5)
             .prints(kHeader + "Can't open file for write [../mime.tmp]\n"),
 
+        // ---- Names with markup in messages: HTML text ------------------------
+        Case("markup_in_missing_source_is_escaped")
+            .not_on(kDos)   // no < > on a DOS command line
+            .args({"e", "<iframe src=//evil.example>"})
+            .exits(1)
+            .prints(kHeader)
+            .complains("Can't open file for read [{W}&lt;iframe src=//evil.example&gt;]" + kNoFile),
+        Case("markup_in_refused_source_is_escaped")
+            .not_on(kDos)
+            .args({"d", "../<b>&amp;"})
+            .exits(2)
+            .prints(kHeader + "Can't open file for read [{W}../&lt;b&gt;&amp;amp;]\n"),
+        Case("ampersand_in_refused_source_is_escaped")
+            .args({"e", "../a&b.txt"})
+            .exits(1)
+            .prints(kHeader + "Can't open file for read [{W}../a&amp;b.txt]\n"),
+        Case("markup_in_refused_target_is_escaped")
+            .not_on(kDos)
+            .file("order.dbf", "Hello")
+            .args({"e", "order.dbf", "../<b>&.tmp"})
+            .exits(5)
+            .prints(kHeader + "Can't open file for write [../&lt;b&gt;&amp;.tmp]\n"),
+        Case("ampersand_in_refused_target_is_escaped")
+            .file("order.dbf", "Hello")
+            .args({"e", "order.dbf", "../a&b.tmp"})
+            .exits(5)
+            .prints(kHeader + "Can't open file for write [../a&amp;b.tmp]\n"),
+        Case("markup_in_target_that_cant_be_made_is_escaped")
+            .not_on(kDos)
+            .file("order.dbf", "Hello")
+            .args({"e", "order.dbf", "nosub/<b>&.tmp"})
+            .exits(5)
+            .prints(kHeader)
+            .complains("Can't open file for write [nosub/&lt;b&gt;&amp;.tmp]" + kNoFile),
+        Case("target_message_cuts_name_at_199_before_escaping")
+            .file("order.dbf", "Hello")
+            .args({"e", "order.dbf", "nosub/" + std::string(192, 'x') + "&<>"})
+            .exits(5)
+            .prints(kHeader)
+            .complains("Can't open file for write [nosub/" + std::string(192, 'x') + "&amp;]" + kNoFile),
+        decoding("ampersand_in_mail_without_header_is_escaped", "")
+            .not_on(kDos)
+            .file("a&b.eml", "no part here\n")
+            .args({"d", "a&b.eml"})
+            .exits(4)
+            .prints(kHeader + "No header found in source [{W}a&amp;b.eml]\n"),
+
         // ---- Configuration file ---------------------------------------------
         Case("missing_ini_stops_before_usage_page")
             .without_ini()
@@ -1237,10 +1290,17 @@ std::vector<Case> build()
             .program_at("cgi-bin", kLongProgram)
             .prints(kHeader + usage_page(kLongProgramShown,
                                          "{R}cgi-bin/" + kLongProgram.substr(0, 61) + ".ini")),
-        Case("program_name_with_markup_is_shown_unescaped")
+        Case("program_name_with_markup_is_escaped_on_usage_page")
             .only_on(kLinux)
             .program_at("cgi-bin", "a&b<c>.cgi")
-            .prints(kHeader + usage_page("a&b<c>.cgi", "{R}cgi-bin/a&b<c>.ini")),
+            .prints(kHeader + usage_page("a&amp;b&lt;c&gt;.cgi", "{R}cgi-bin/a&amp;b&lt;c&gt;.ini")),
+        Case("program_name_with_markup_is_escaped_in_config_message")
+            .only_on(kLinux)
+            .program_at("cgi-bin", "a&b<c>.cgi")
+            .without_ini()
+            .exits(10)
+            .prints(kHeader)
+            .complains("Can't open the configuration file [{R}cgi-bin/a&amp;b&lt;c&gt;.ini]" + kNoFile),
         Case("backslash_ends_program_name_but_not_dot_cut")
             .only_on(kLinux)
             .started_as("{R}cgi-bin/x.y\\partcodec")
