@@ -85,6 +85,8 @@ static void report(const char *message, int escaped)
         if (escaped && holds_markup(message)) {
             write_html_text(message, stderr);
             fputs(": ", stderr);
+            /* Windows' perror writes past the stream's buffer. */
+            fflush(stderr);
             errno = error;
             perror("");
         } else {

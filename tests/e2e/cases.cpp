@@ -1144,11 +1144,18 @@ std::vector<Case> build()
 
         // ---- Names with markup in messages: HTML text ------------------------
         Case("markup_in_missing_source_is_escaped")
-            .not_on(kDos)   // no < > on a DOS command line
+            .only_on(kLinux)
             .args({"e", "<iframe src=//evil.example>"})
             .exits(1)
             .prints(kHeader)
             .complains("Can't open file for read [{W}&lt;iframe src=//evil.example&gt;]" + kNoFile),
+        // Windows takes no "<" in a name; a DOS command line none at all.
+        Case("markup_in_missing_source_is_escaped_on_windows")
+            .only_on(kWine)
+            .args({"e", "<iframe src=//evil.example>"})
+            .exits(1)
+            .prints(kHeader)
+            .complains("Can't open file for read [{W}&lt;iframe src=//evil.example&gt;]: Invalid argument\n"),
         Case("markup_in_refused_source_is_escaped")
             .not_on(kDos)
             .args({"d", "../<b>&amp;"})
@@ -1170,12 +1177,19 @@ std::vector<Case> build()
             .exits(5)
             .prints(kHeader + "Can't open file for write [../a&amp;b.tmp]\n"),
         Case("markup_in_target_that_cant_be_made_is_escaped")
-            .not_on(kDos)
+            .only_on(kLinux)
             .file("order.dbf", "Hello")
             .args({"e", "order.dbf", "nosub/<b>&.tmp"})
             .exits(5)
             .prints(kHeader)
             .complains("Can't open file for write [nosub/&lt;b&gt;&amp;.tmp]" + kNoFile),
+        Case("markup_in_target_that_cant_be_made_is_escaped_on_windows")
+            .only_on(kWine)
+            .file("order.dbf", "Hello")
+            .args({"e", "order.dbf", "nosub/<b>&.tmp"})
+            .exits(5)
+            .prints(kHeader)
+            .complains("Can't open file for write [nosub/&lt;b&gt;&amp;.tmp]: Invalid argument\n"),
         Case("target_message_cuts_name_at_199_before_escaping")
             .file("order.dbf", "Hello")
             .args({"e", "order.dbf", "nosub/" + std::string(192, 'x') + "&<>"})
