@@ -228,6 +228,7 @@ struct FileCheck {
 constexpr unsigned kAllServers = 7u;
 constexpr unsigned kThroughLauncher = (1u << static_cast<unsigned>(http::Server::nginx))
                                     | (1u << static_cast<unsigned>(http::Server::lighttpd));
+constexpr unsigned kThroughApache = 1u << static_cast<unsigned>(http::Server::apache);
 
 struct Case {
     std::string name;
@@ -304,6 +305,26 @@ const std::vector<Case>& cases()
         {"refuses_target_in_parent_folder", "?e+order.dbf+..%2Fleak.tmp",
          [](const ApacheSite&) { return cant_write("../leak.tmp"); },
          {{"leak.tmp", std::nullopt}}},
+        // Markup in a name leaves as text. Apache puts a backslash before
+        // "<" and ">", which makes any such name a refused one; through the
+        // launcher a name that isn't there is reported to the server's log.
+        {"markup_in_refused_name_is_escaped", "?e+..%2F%3Ciframe%20src%3D%2F%2Fevil.example%3E",
+         [](const ApacheSite& s) {
+             return cant_read(work(s) + "../\\&lt;iframe src=//evil.example\\&gt;");
+         },
+         {}, kThroughApache},
+        {"markup_in_refused_name_is_escaped_through_launcher",
+         "?e+..%2F%3Ciframe%20src%3D%2F%2Fevil.example%3E",
+         [](const ApacheSite& s) { return cant_read(work(s) + "../&lt;iframe src=//evil.example&gt;"); },
+         {}, kThroughLauncher},
+        {"markup_in_name_is_escaped", "?e+%3Ciframe%20src%3D%2F%2Fevil.example%3E",
+         [](const ApacheSite& s) {
+             return cant_read(work(s) + "\\&lt;iframe src=//evil.example\\&gt;");
+         },
+         {}, kThroughApache},
+        {"markup_in_missing_name_shows_nothing_through_launcher",
+         "?e+%3Ciframe%20src%3D%2F%2Fevil.example%3E",
+         [](const ApacheSite&) { return std::string(); }, {}, kThroughLauncher},
         {"refuses_absolute_target", "?e+order.dbf+{ROOT}leak.tmp",
          [](const ApacheSite& s) { return cant_write(s.root() + "leak.tmp"); },
          {{"leak.tmp", std::nullopt}}},
