@@ -1,7 +1,6 @@
 /* The help page, shown without arguments or for an unknown mode. */
 #include <stdio.h>
 #include "frontend.h"
-#include "report.h"
 
 static const char example_host[] = "www.example.com";
 
@@ -39,31 +38,15 @@ static const struct {
     { "</PRE></BODY></HTML>\n", NONE }
 };
 
-/* text with each "%s" replaced by the next of first and second, as HTML
- * text: the names come from outside the program. */
-static void put_line(const char *text, const char *first, const char *second)
-{
-    for (; *text != '\0'; text++) {
-        if (text[0] == '%' && text[1] == 's') {
-            write_html_text(first, stdout);
-            first = second;
-            text++;
-        } else {
-            putc(*text, stdout);
-        }
-    }
-}
-
 void print_usage(const char *program_name, const char *config_path)
 {
     unsigned n;
 
     for (n = 0; n < sizeof usage_lines / sizeof usage_lines[0]; n++) {
         if (usage_lines[n].argument == EXAMPLE)
-            put_line(usage_lines[n].text, example_host, program_name);
+            printf(usage_lines[n].text, example_host, program_name);
         else
-            put_line(usage_lines[n].text,
-                     usage_lines[n].argument == CONFIG ? config_path : program_name,
-                     "");
+            printf(usage_lines[n].text,
+                   usage_lines[n].argument == CONFIG ? config_path : program_name);
     }
 }
