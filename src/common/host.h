@@ -125,10 +125,13 @@ unsigned text_read(struct reader *source);
 
 /* A line or block at once; where a library's fwrite skips the text
  * stream's line-end translation, the host layer writes it byte by byte.
- * A write that fails ends the run (write_failed, common.h). */
+ * A write that fails ends the run (write_failed, common.h); the stream's
+ * error flag counts too, as some streams give a full count after a
+ * failed write. */
 #ifndef host_write
 #define host_write(data, size, stream) \
-    ((void)(fwrite(data, 1, size, stream) == (size_t)(size) || (write_failed(stream), 0)))
+    ((void)((fwrite(data, 1, size, stream) == (size_t)(size) && !ferror(stream)) \
+            || (write_failed(stream), 0)))
 #endif
 
 /* Buffer sizes. The mail is read READ_SIZE bytes at a time; the encoder
