@@ -29,7 +29,7 @@ extern const char *output_name;
 
 /* Ends the run for a write, flush or close of stream that failed: status 6
  * for standard output, else output's status and message. */
-void write_failed(FILE *stream);
+void write_failed(const FILE *stream);
 
 /* Flushes stream and ends the run as write_failed does when the flush
  * or any write before it failed. */

@@ -11,7 +11,7 @@ int output_status;
 const char *output_format;
 const char *output_name;
 
-void write_failed(FILE *stream)
+void write_failed(const FILE *stream)
 {
     if (stream == stdout) {
         /* The message can only go to standard error. */
