@@ -7,6 +7,9 @@
 // is not named as written.
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <sys/stat.h>
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -204,6 +207,59 @@ TEST(FailingStandardOutput, StopsAtTheNameWhoseLineFails)
     for (std::size_t n = 0; n < names.size(); ++n)
         EXPECT_EQ(files.count(names[n]) ? files.at(names[n]) : "<missing>",
                   n < files.size() ? "ABC" : "<missing>") << names[n];
+}
+
+// A real full disk: a tmpfs of 64 KB as the working folder (root only; the
+// test is skipped where it can't mount). The mail lies outside it, reached
+// through a link, so that only the attachments take its room.
+class SmallTmpfs {
+public:
+    explicit SmallTmpfs(const std::string& path) : path_(path)
+    {
+        mkdir(path_.c_str(), 0700);
+        mounted_ = mount("tmpfs", path_.c_str(), "tmpfs", 0, "size=64k") == 0;
+    }
+    ~SmallTmpfs()
+    {
+        if (mounted_)
+            umount2(path_.c_str(), MNT_DETACH);
+    }
+    SmallTmpfs(const SmallTmpfs&) = delete;
+    SmallTmpfs& operator=(const SmallTmpfs&) = delete;
+    bool mounted() const { return mounted_; }
+
+private:
+    std::string path_;
+    bool mounted_ = false;
+};
+
+TEST(FullTmpfs, AttachmentThatFillsItEndsTheRun)
+{
+    Site site;
+    const std::string small = site.root() + "small/";
+    const SmallTmpfs disk(small);
+    if (!disk.mounted())
+        GTEST_SKIP() << "can't mount a tmpfs here";
+    write_file(site.root() + "cgi-bin/partcodec.ini", small + "\n");
+    // 8,208 bytes, then 200,013 bytes: the second fills the disk.
+    const std::string line = repeat("QUFB", 19) + "\n";
+    const std::string message = base64_part("a.bin", repeat(line, 144))
+                                + base64_part("big.bin", repeat(line, 3509))
+                                + base64_part("c.bin", "QUJD");
+    site.put("mail.eml", message);
+    ASSERT_EQ(symlink((site.work() + "mail.eml").c_str(), (small + "mail.eml").c_str()), 0);
+
+    const Outcome outcome = site.run({{"d", "mail.eml"}});
+
+    EXPECT_EQ(outcome.status, 4);
+    EXPECT_EQ(outcome.out, kHeader + "a.bin\n");
+    EXPECT_EQ(outcome.err, "Can't write [" + small + "big.bin]" + kFull);
+    EXPECT_EQ(site.bytes_of("../small/a.bin"), std::string(8208, 'A'));
+    const std::string big = site.bytes_of("../small/big.bin");
+    EXPECT_GT(big.size(), 0u);
+    EXPECT_LT(big.size(), 200013u);
+    struct stat info;
+    EXPECT_NE(stat((small + "c.bin").c_str(), &info), 0) << "no file after the failure";
 }
 
 }  // namespace
