@@ -4,12 +4,16 @@
 #include <bios.h>
 #include <errno.h>
 #include <stdio.h>
+#include "common.h"
 #include "dos_host.h"
 
 void dos_write(const char *data, int size, FILE *stream)
 {
     while (size-- > 0)
-        putc(*data++, stream);
+        if (putc(*data++, stream) == EOF)
+            break;
+    if (ferror(stream))
+        write_failed(stream);
 }
 
 /* DOS's own texts, by the error number its calls leave. */

@@ -31,7 +31,8 @@
  * it reads, and ends the input at Ctrl-Z (text_read.c). */
 #define HOST_TEXT_READ 1
 
-/* The library's fwrite does not turn LF into CR LF on text streams. */
+/* The library's fwrite does not turn LF into CR LF on text streams. A
+ * write that fails ends the run (write_failed, common.h). */
 void dos_write(const char *data, int size, FILE *stream);
 #define host_write(data, size, stream) dos_write((const char *)(data), (int)(size), stream)
 

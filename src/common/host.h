@@ -124,9 +124,14 @@ unsigned text_read(struct reader *source);
 #endif
 
 /* A line or block at once; where a library's fwrite skips the text
- * stream's line-end translation, the host layer writes it byte by byte. */
+ * stream's line-end translation, the host layer writes it byte by byte.
+ * A write that fails ends the run (write_failed, common.h); the stream's
+ * error flag counts too, as some streams give a full count after a
+ * failed write. */
 #ifndef host_write
-#define host_write(data, size, stream) fwrite(data, 1, size, stream)
+#define host_write(data, size, stream) \
+    ((void)((fwrite(data, 1, size, stream) == (size_t)(size) && !ferror(stream)) \
+            || (write_failed(stream), 0)))
 #endif
 
 /* Buffer sizes. The mail is read READ_SIZE bytes at a time; the encoder

@@ -2,12 +2,15 @@
 #include <errno.h>
 #include <stdio.h>
 #include <string.h>
+#include "common.h"
 #include "host.h"
 #include "reader.h"
+#include "report.h"
 
 void reader_start(reader *source, FILE *stream, unsigned char *buffer, unsigned size)
 {
     source->stream = stream;
+    source->name = "";
     source->data = buffer;
     source->size = size;
     source->next = 0;
@@ -62,8 +65,12 @@ int reader_fill(reader *source)
         }
     }
     if (source->end == 0) {
-        if (source->failed && !source->ended)
+        /* A read error is no end of the mail: the run ends as for a mail
+         * that can't be read. */
+        if (source->failed) {
             errno = source->error;
+            report_error(2, MSG_CANT_READ, source->name);
+        }
         source->ended = 1;
         return EOF;
     }
@@ -99,9 +106,6 @@ int reader_line(char *line, int size, reader *source)
             break;
     }
     line[used] = '\0';
-    /* A line cut short by a read error is no line. */
-    if (used == 0 || (source->ended && source->failed && line[used - 1] != '\n'))
-        return 0;
     return used;
 }
 

@@ -10,6 +10,7 @@
 
 typedef struct reader {
     FILE *stream;
+    const char *name;     /* the path a read error names ("" unless set) */
     unsigned char *data;
     unsigned size;        /* bytes the buffer holds */
     unsigned next;        /* the next byte to hand out */
@@ -34,8 +35,8 @@ typedef struct reader {
 void reader_start(reader *source, FILE *stream, unsigned char *buffer, unsigned size);
 
 /* Reads the next block; returns its first byte, taken, or EOF at the end.
- * A read error counts as the end and leaves errno set only when the
- * bytes before it have all been taken, as a read of one byte would. */
+ * A read error, once the bytes before it have all been taken, ends the
+ * run with status 2 and "Can't open file for read [name]". */
 int reader_fill(reader *source);
 
 /* One byte, or EOF. */
@@ -44,8 +45,7 @@ int reader_fill(reader *source);
                                     : reader_fill(source))
 
 /* As fgets: at most size - 1 bytes, up to and with the first LF; returns
- * the line's length (it may hold NUL bytes), or 0 at the end or when the
- * read of this line failed. */
+ * the line's length (it may hold NUL bytes), or 0 at the end. */
 int reader_line(char *line, int size, reader *source);
 
 /* Leaves the length bytes at text, the last ones handed out, unread:
@@ -57,7 +57,7 @@ void reader_unread(reader *source, const unsigned char *text, unsigned length);
     ((source)->end - (source)->next \
      + ((source)->data == (source)->back ? (source)->block_end - (source)->block_next : 0))
 
-/* Non-zero once a read has found the end (or an error). */
+/* Non-zero once a read has found the end. */
 #define reader_ended(source) ((source)->ended)
 
 #endif

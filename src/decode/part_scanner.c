@@ -323,6 +323,7 @@ void decode_source(const char *path)
     reader *source;
     FILE *attachment;
     unsigned cycles, name_at;
+    int failed;
 
     stream = fopen(path, HOST_MAIL_MODE);
     if (stream == NULL)
@@ -330,6 +331,7 @@ void decode_source(const char *path)
     host_unbuffered(stream);
     source = &mail;
     reader_start(source, stream, mail_buffer, HOST_READ_SIZE);
+    source->name = path;
     boundaries_forget();
     names_start();
     if (target_name != NULL && output != stdout)
@@ -357,6 +359,9 @@ void decode_source(const char *path)
                     report_error(4, "Can't open [%s] for write", joined);
                 }
                 output = attachment;
+                output_status = 4;
+                output_format = MSG_WRITE_ATTACHMENT;
+                output_name = joined;
             }
             if (part.body == BODY_FOLLOWS) {
                 if (part.encoding == BASE64)
@@ -365,11 +370,19 @@ void decode_source(const char *path)
                     decode_quoted_printable(source);
             }
         }
-        fflush(output);
         if (output != stdout) {
-            report_name(part.name);
-            fclose(output);
+            /* Closed before its name is printed: a file that failed is
+             * not named as written. */
+            attachment = output;
             output = stdout;
+            failed = ferror(attachment);
+            if (fclose(attachment) != 0 || failed)
+                report_error(output_status, output_format, output_name);
+            report_name(part.name);
+            if (ferror(stdout))
+                write_failed(stdout);
+        } else {
+            check_flushed(stdout);
         }
         if (cycles < (unsigned)-1)
             cycles++;

@@ -122,17 +122,19 @@ void encode_file(const char *source_path, const char *display_name)
     if (source == NULL)
         report_error(1, MSG_CANT_READ, source_path);
     host_unbuffered(source);
-    if (with_header) {
-        fprintf(output, "Content-Transfer-Encoding: base64%c%c", 13, 10);
-        fprintf(output, "Content-Disposition: attachment;%c%cfilename=\"%s\"%c%c\n",
-                10, 9, display_name, 13, 10);
-    }
+    if (with_header
+        && (fprintf(output, "Content-Transfer-Encoding: base64%c%c", 13, 10) < 0
+            || fprintf(output, "Content-Disposition: attachment;%c%cfilename=\"%s\"%c%c\n",
+                       10, 9, display_name, 13, 10) < 0))
+        write_failed(output);
     make_pairs();
     out = output;
-    /* A short read is the end of the source (or a read error, which
-     * ends it as well): nothing is read after it. */
+    /* A short read is the end of the source, or a read error, which ends
+     * the run before the bytes of that read are written. */
     do {
         count = (unsigned)fread(READ_AT, 1, READ_SIZE, source);
+        if (count != READ_SIZE && ferror(source))
+            report_error(1, MSG_CANT_READ, source_path);
         whole = count / LINE_BYTES;
         in = READ_AT;
         line = lines;

@@ -67,6 +67,9 @@ int main(int argc, char **argv)
             report_error(5, MSG_CANT_WRITE_TARGET, argv[3]);
         output = target;
         target_name = argv[3];
+        output_status = 5;
+        output_format = MSG_WRITE_TARGET;
+        output_name = argv[3];
     }
 
     if (argc < 2 || !reads_source(mode)) {
@@ -82,8 +85,9 @@ int main(int argc, char **argv)
             encode_file(source_path, argc > 2 ? argv[2] : argv[1]);
     }
 
-    if (output != stdout)
-        fclose(output);
+    if (output != stdout && fclose(output) != 0)
+        report_error(output_status, output_format, output_name);
     fclose(config);
+    check_flushed(stdout);
     return HOST_NORMAL_STATUS;
 }

@@ -60,6 +60,8 @@ struct Case {
     Files work_files;
     std::vector<std::string> work_dirs;
     Files outside_files;                   // relative to the root
+    Files work_links;                      // work name -> what the link points to (not on DOS)
+    std::string stdout_into;               // a file standard output goes to, not captured
     std::vector<std::string> arguments;
 
     int status = kNormalExit;
@@ -92,6 +94,12 @@ struct Case {
         outside_files[path] = std::move(bytes);
         return *this;
     }
+    Case& link(const std::string& link_name, std::string target)
+    {
+        work_links[link_name] = std::move(target);
+        return *this;
+    }
+    Case& stdout_to(std::string path) { stdout_into = std::move(path); return *this; }
     Case& args(std::initializer_list<std::string> list) { arguments = list; return *this; }
     Case& exits(int exit_status) { status = exit_status; return *this; }
     Case& prints(std::string bytes) { out = std::move(bytes); return *this; }
@@ -106,6 +114,8 @@ struct Case {
     Files expected_work_files() const
     {
         Files all = work_files;
+        for (const auto& link : work_links)
+            all[link.first] = "<not a regular file>";
         for (const auto& [file_name, bytes] : changed)
             all[file_name] = bytes;
         return all;

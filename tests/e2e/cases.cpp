@@ -768,13 +768,42 @@ void add_decode_cases(std::vector<Case>& cases)
                         .prints(kHeader)
                         .complains("Can't open file for read [{W}missing.txt]" + kNoFile)
                         .leaves("out.bin", ""));
-    cases.push_back(Case("decode_directory_as_message_ends_as_no_header")
+    cases.push_back(Case("decode_directory_as_message_fails_to_read")
                         .only_on(kLinux)
                         .dir("inbox")
                         .args({"d", "inbox"})
-                        .exits(4)
+                        .exits(2)
                         .prints(kHeader)
-                        .complains("No header found in source [{W}inbox]: Is a directory\n"));
+                        .complains("Can't open file for read [{W}inbox]: Is a directory\n"));
+    // Full disks (links to /dev/full, which Wine writes through too): the
+    // first failed write ends the run with the status of what it wrote.
+    const std::string kFull = ": No space left on device\n";
+    cases.push_back(Case("encode_to_target_on_full_disk_ends_with_status_5")
+                        .only_on(kLinux | kWine)
+                        .file("order.dbf", "hello")
+                        .link("out.b64", "/dev/full")
+                        .args({"E", "order.dbf", "out.b64"})
+                        .exits(5)
+                        .prints(kHeader)
+                        .complains("Can't write file [out.b64]" + kFull));
+    cases.push_back(decoding("decode_attachment_on_full_disk_ends_with_status_4",
+                             disposed("attachment; filename=a.txt")
+                                 + disposed("attachment; filename=full.bin")
+                                 + disposed("attachment; filename=b.txt"))
+                        .only_on(kLinux | kWine)
+                        .link("full.bin", "/dev/full")
+                        .exits(4)
+                        .prints(kHeader + "a.txt\n")
+                        .leaves("a.txt", "ABC")
+                        .complains("Can't write [{W}full.bin]" + kFull));
+    cases.push_back(Case("encode_to_full_standard_output_ends_with_status_6")
+                        .only_on(kLinux | kWine)
+                        .file("order.dbf", "hello")
+                        .stdout_to("/dev/full")
+                        .args({"e", "order.dbf"})
+                        .exits(6)
+                        .prints("")
+                        .complains("Can't write the standard output" + kFull));
     cases.push_back(Case("decode_directory_as_message_is_not_opened_on_windows")
                         .not_on(kLinux)
                         .dir("inbox")

@@ -108,6 +108,8 @@ private:
             write_bytes(root + "work/" + name, bytes);
         for (const auto& [name, bytes] : c.outside_files)
             write_bytes(root + name, bytes);
+        for (const auto& [name, target] : c.work_links)
+            fs::create_symlink(target, root + "work/" + name);
 
         std::vector<std::string> argv_text;
         std::string program = root + program_rel;
@@ -120,7 +122,9 @@ private:
         for (const auto& a : c.arguments)
             argv_text.push_back(expand(a, values));
 
-        execute(program, argv_text, root + c.cwd, io + "/out", io + "/err", wine_prefix(), result);
+        execute(program, argv_text, root + c.cwd,
+                c.stdout_into.empty() ? io + "/out" : c.stdout_into, io + "/err", wine_prefix(),
+                result);
         result.out = read_bytes(io + "/out");
         result.err = read_bytes(io + "/err");
         collect(root, root + program_rel, result);

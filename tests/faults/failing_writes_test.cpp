@@ -1,9 +1,14 @@
 // Writes that fail: a target or an attachment on a full disk (a link to
 // /dev/full), an attachment that can't be created, an attachment or a
 // target that is the message itself, and standard output on a full disk.
-// What was written before stays; after a failed write the next names go to
-// standard error with the system's description, and the run goes on.
+// The first failed write ends the run: status 5 for the target, 4 for an
+// attachment, 6 for standard output, with a message naming the file and the
+// system's description. What was written before stays; a file that failed
+// is not named as written.
 #include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
 
 #include <ostream>
 #include <string>
@@ -43,29 +48,49 @@ std::vector<Row> rows()
 {
     const std::string abc = base64_part("x.bin", "QUJD");
     return {
-        {"attachment_on_full_disk_keeps_earlier_and_later_files",
+        {"attachment_on_full_disk_ends_the_run_after_earlier_files",
          {{"full.bin", "/dev/full"}},
          abc + base64_part("full.bin", "QUJD") + base64_part("y.bin", "SGVsbG8="),
          {"d", "mail.eml"},
-         1, "x.bin\n", "full.bin" + kFull + "y.bin" + kFull,
-         {{"x.bin", "ABC"}, {"y.bin", "Hello"}}},
-        {"large_attachment_on_full_disk_is_read_to_its_end",
+         4, "x.bin\n", "Can't write [{W}full.bin]" + kFull,
+         {{"x.bin", "ABC"}}},
+        {"large_attachment_on_full_disk_ends_the_run_in_its_body",
          {{"full.bin", "/dev/full"}},
          base64_part("full.bin", large_body()) + base64_part("y.bin", "SGVsbG8="),
          {"d", "mail.eml"},
-         1, "", "full.bin" + kFull + "y.bin" + kFull,
-         {{"y.bin", "Hello"}}},
-        {"target_on_full_disk_gets_first_attachment_and_run_goes_on",
+         4, "", "Can't write [{W}full.bin]" + kFull,
+         {}},
+        {"quoted_printable_attachment_on_full_disk_ends_the_run",
+         {{"full.txt", "/dev/full"}},
+         "Content-Transfer-Encoding: quoted-printable\n"
+         "Content-Disposition: attachment; filename=full.txt\n\n" + repeat("text=3D\n", 30000)
+             + "\n" + base64_part("y.bin", "SGVsbG8="),
+         {"d", "mail.eml"},
+         4, "", "Can't write [{W}full.txt]" + kFull,
+         {}},
+        {"target_on_full_disk_ends_the_run_at_the_first_attachment",
          {{"out.bin", "/dev/full"}},
          abc + base64_part("y.bin", "SGVsbG8="),
          {"d", "mail.eml", "out.bin"},
-         1, "", "x.bin" + kFull + "y.bin" + kFull,
-         {{"y.bin", "Hello"}}},
-        {"encoding_to_target_on_full_disk_reports_nothing",
+         5, "", "Can't write file [out.bin]" + kFull,
+         {}},
+        {"encoding_to_target_on_full_disk_is_reported",
          {{"out.b64", "/dev/full"}},
          "hello world",
          {"e", "mail.eml", "out.b64"},
-         1, "", "",
+         5, "", "Can't write file [out.b64]" + kFull,
+         {}},
+        {"encoding_with_header_to_target_on_full_disk_is_reported",
+         {{"out.b64", "/dev/full"}},
+         "hello world",
+         {"E", "mail.eml", "out.b64"},
+         5, "", "Can't write file [out.b64]" + kFull,
+         {}},
+        {"large_encoding_to_target_on_full_disk_ends_at_the_first_block",
+         {{"out.b64", "/dev/full"}},
+         repeat("0123456789abcdef", 65536),
+         {"e", "mail.eml", "out.b64"},
+         5, "", "Can't write file [out.b64]" + kFull,
          {}},
         {"attachment_that_cannot_be_created_stops_after_earlier_files",
          {{"gone.bin", "missing/folder/gone.bin"}},
@@ -119,9 +144,46 @@ TEST_P(FailingWrite, KeepsWhatWasWritten)
 INSTANTIATE_TEST_SUITE_P(Rows, FailingWrite, testing::ValuesIn(rows()),
                          [](const testing::TestParamInfo<Row>& info) { return info.param.name; });
 
-// Standard output on a full disk: the names go into its buffer until the
-// first flush fails; from then on each name goes to standard error.
-TEST(FailingStandardOutput, LaterNamesGoToStandardError)
+const std::string kStdoutFull = "Can't write the standard output" + kFull;
+
+// Standard output on a full disk: the run ends with status 6 at the first
+// failed write, flush or close, its message on standard error.
+struct StdoutRow {
+    const char* name;
+    std::string message;              // mail.eml
+    std::vector<std::string> arguments;
+};
+
+void PrintTo(const StdoutRow& row, std::ostream* os) { *os << row.name; }
+
+class FailingStandardOutput : public testing::TestWithParam<StdoutRow> {};
+
+TEST_P(FailingStandardOutput, EndsTheRunWithItsOwnStatus)
+{
+    const StdoutRow& row = GetParam();
+    Site site;
+    site.put("mail.eml", row.message);
+
+    Launch launch{row.arguments};
+    launch.stdout_to = "/dev/full";
+    const Outcome outcome = site.run(launch);
+
+    EXPECT_EQ(outcome.status, 6);
+    EXPECT_EQ(outcome.err, kStdoutFull);
+    EXPECT_EQ(site.bytes_of("mail.eml"), row.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FailingStandardOutput, testing::ValuesIn(std::vector<StdoutRow>{
+    {"small_encoding_fails_at_the_last_flush", "hello world", {"e", "mail.eml"}},
+    {"large_encoding_fails_in_a_block", repeat("0123456789abcdef", 65536), {"e", "mail.eml"}},
+    {"usage_page_fails_at_the_last_flush", "", {}},
+    {"unknown_mode_with_a_target_fails_at_the_last_flush", "", {"x", "mail.eml", "t.txt"}},
+    {"decoding_without_attachment_files", base64_part("x.bin", "QUJD"), {"d", "mail.eml", "t.bin"}},
+}), [](const testing::TestParamInfo<StdoutRow>& info) { return info.param.name; });
+
+// Many names: they go into the stream's buffer until its first flush
+// fails; the files written up to then stay, no later one is written.
+TEST(FailingStandardOutput, StopsAtTheNameWhoseLineFails)
 {
     Site site;
     std::vector<std::string> names;
@@ -136,23 +198,68 @@ TEST(FailingStandardOutput, LaterNamesGoToStandardError)
     launch.stdout_to = "/dev/full";
     const Outcome outcome = site.run(launch);
 
-    EXPECT_EQ(outcome.status, 1);
-    std::size_t first = names.size();
-    for (std::size_t n = 0; n < names.size(); ++n) {
-        if (outcome.err.rfind(names[n] + kFull, 0) == 0) {
-            first = n;
-            break;
-        }
+    EXPECT_EQ(outcome.status, 6);
+    EXPECT_EQ(outcome.err, kStdoutFull);
+    Files files = site.regular_files();
+    files.erase("mail.eml");
+    ASSERT_GT(files.size(), 0u) << "the first names fit the buffer";
+    ASSERT_LT(files.size(), names.size()) << "the run went on after the failure";
+    for (std::size_t n = 0; n < names.size(); ++n)
+        EXPECT_EQ(files.count(names[n]) ? files.at(names[n]) : "<missing>",
+                  n < files.size() ? "ABC" : "<missing>") << names[n];
+}
+
+// A real full disk: a tmpfs of 64 KB as the working folder (root only; the
+// test is skipped where it can't mount). The mail lies outside it, reached
+// through a link, so that only the attachments take its room.
+class SmallTmpfs {
+public:
+    explicit SmallTmpfs(const std::string& path) : path_(path)
+    {
+        mkdir(path_.c_str(), 0700);
+        mounted_ = mount("tmpfs", path_.c_str(), "tmpfs", 0, "size=64k") == 0;
     }
-    ASSERT_GT(first, 0u) << "the first names fit the buffer";
-    ASSERT_LT(first, names.size()) << "no name reached standard error:\n" << outcome.err;
-    std::string expected;
-    for (std::size_t n = first; n < names.size(); ++n)
-        expected += names[n] + kFull;
-    EXPECT_EQ(outcome.err, expected);
-    const Files files = site.regular_files();
-    for (const auto& name : names)
-        EXPECT_EQ(files.count(name) ? files.at(name) : "<missing>", "ABC") << name;
+    ~SmallTmpfs()
+    {
+        if (mounted_)
+            umount2(path_.c_str(), MNT_DETACH);
+    }
+    SmallTmpfs(const SmallTmpfs&) = delete;
+    SmallTmpfs& operator=(const SmallTmpfs&) = delete;
+    bool mounted() const { return mounted_; }
+
+private:
+    std::string path_;
+    bool mounted_ = false;
+};
+
+TEST(FullTmpfs, AttachmentThatFillsItEndsTheRun)
+{
+    Site site;
+    const std::string small = site.root() + "small/";
+    const SmallTmpfs disk(small);
+    if (!disk.mounted())
+        GTEST_SKIP() << "can't mount a tmpfs here";
+    write_file(site.root() + "cgi-bin/partcodec.ini", small + "\n");
+    // 8,208 bytes, then 200,013 bytes: the second fills the disk.
+    const std::string line = repeat("QUFB", 19) + "\n";
+    const std::string message = base64_part("a.bin", repeat(line, 144))
+                                + base64_part("big.bin", repeat(line, 3509))
+                                + base64_part("c.bin", "QUJD");
+    site.put("mail.eml", message);
+    ASSERT_EQ(symlink((site.work() + "mail.eml").c_str(), (small + "mail.eml").c_str()), 0);
+
+    const Outcome outcome = site.run({{"d", "mail.eml"}});
+
+    EXPECT_EQ(outcome.status, 4);
+    EXPECT_EQ(outcome.out, kHeader + "a.bin\n");
+    EXPECT_EQ(outcome.err, "Can't write [" + small + "big.bin]" + kFull);
+    EXPECT_EQ(site.bytes_of("../small/a.bin"), std::string(8208, 'A'));
+    const std::string big = site.bytes_of("../small/big.bin");
+    EXPECT_GT(big.size(), 0u);
+    EXPECT_LT(big.size(), 200013u);
+    struct stat info;
+    EXPECT_NE(stat((small + "c.bin").c_str(), &info), 0) << "no file after the failure";
 }
 
 }  // namespace

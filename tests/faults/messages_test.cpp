@@ -66,9 +66,11 @@ class UnreadableMessage : public testing::TestWithParam<Row> {};
 TEST_P(UnreadableMessage, EndsTheScan) { run_row(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Rows, UnreadableMessage, testing::ValuesIn(std::vector<Row>{
-    {"folder_reads_as_an_error", "", 4, "", kNoHeader + ": Is a directory\n", {},
+    {"folder_fails_to_read", "", 2, "",
+     "Can't open file for read [{W}mail.eml]: Is a directory\n", {},
      [](const Site& s) { s.folder("mail.eml"); }},
-    {"link_to_a_folder_reads_as_an_error", "", 4, "", kNoHeader + ": Is a directory\n", {},
+    {"link_to_a_folder_fails_to_read", "", 2, "",
+     "Can't open file for read [{W}mail.eml]: Is a directory\n", {},
      [](const Site& s) { s.folder("inbox"); s.link("mail.eml", "inbox"); }},
     {"dangling_link_is_not_opened", "", 2, "",
      "Can't open file for read [{W}mail.eml]: No such file or directory\n", {},

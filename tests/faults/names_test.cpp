@@ -75,21 +75,21 @@ INSTANTIATE_TEST_SUITE_P(Rows, LongName, testing::ValuesIn(std::vector<Row>{
      name_of(100) + "\n", {{name_of(100), "ABC"}}},
 }), [](const testing::TestParamInfo<Row>& info) { return info.param.name; });
 
-// A name of 506 characters after a failed write goes to standard error as
-// its file is named, with the description behind it.
-TEST(LongNameAfterFailedWrite, IsPrintedAsItsFileOnStandardError)
+// A name of 506 characters whose file (its first 100) is on a full disk:
+// the message names the joined path whole, and the name is not printed.
+TEST(LongNameOnFullDisk, IsNamedInTheMessageAndNotPrinted)
 {
     Site site;
-    site.link("full.bin", "/dev/full");
-    site.put("mail.eml", base64_part("full.bin", "QUJD") + name_on_next_line(name_of(506)));
+    site.link(name_of(100), "/dev/full");
+    site.put("mail.eml", base64_part("x.bin", "QUJD") + name_on_next_line(name_of(506)));
 
     const Outcome outcome = site.run({{"d", "mail.eml"}});
 
-    EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.out, kHeader);
-    EXPECT_EQ(outcome.err, "full.bin: No space left on device\n" + name_of(100)
-                               + ": No space left on device\n");
-    EXPECT_EQ(site.bytes_of(name_of(100)), "ABC");
+    EXPECT_EQ(outcome.status, 4);
+    EXPECT_EQ(outcome.out, kHeader + "x.bin\n");
+    EXPECT_EQ(outcome.err, "Can't write [" + site.work() + name_of(100)
+                               + "]: No space left on device\n");
+    EXPECT_EQ(site.bytes_of("x.bin"), "ABC");
 }
 
 // A working folder of exactly 299 characters ("./" steps and one doubled

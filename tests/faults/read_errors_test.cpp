@@ -1,8 +1,9 @@
-// Reads that fail part-way through a message. This test program is linked
-// with fopen wrapped: the message opens as a stream that hands out its
-// first bytes and then fails with EIO. A read error ends the scan as the
-// end of the input does; what was written stays, and the names reported
-// after it go to standard error with the system's description.
+// Reads that fail part-way through a message or a file to encode, and a
+// target whose writes fail once in the middle. This test program is linked
+// with fopen wrapped: the source opens as a stream that hands out its first
+// bytes and then fails with EIO. A read error ends the run as a source that
+// can't be read does (status 2 decoding, 1 encoding); what was written
+// before stays, and a file left unfinished is not named.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -14,12 +15,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "common.h"
 #include "decode.h"
+#include "encode.h"
 #include "site.h"
 
 extern "C" FILE* __real_fopen(const char* path, const char* mode);
@@ -28,7 +31,7 @@ namespace {
 
 struct FailingSource {
     std::string bytes;
-    std::size_t fail_at = 0;   // reads give bytes before this, then fail
+    std::size_t fail_at = 0;   // reads give bytes before this, then fail (npos: never)
     std::size_t at = 0;
 };
 
@@ -42,7 +45,7 @@ ssize_t failing_read(void* cookie, char* buffer, std::size_t size)
         errno = EIO;
         return -1;
     }
-    const std::size_t count = std::min(size, source->fail_at - source->at);
+    const std::size_t count = std::min(size, std::min(source->fail_at, source->bytes.size()) - source->at);
     std::memcpy(buffer, source->bytes.data() + source->at, count);
     source->at += count;
     return static_cast<ssize_t>(count);
@@ -68,7 +71,7 @@ struct Row {
     const char* name;
     std::string message;
     std::string fail_before;   // the read fails at the first byte of this text
-    int status;                // 1 where decode_source returns
+    int status;                // 1 where the codec returns
     std::string out;           // {W} is the working folder
     std::string err;
     Files files;
@@ -95,9 +98,10 @@ std::string read_back(const std::string& path)
     return text;
 }
 
-// decode_source in a child process, as main calls it; a return counts as
-// main's normal status 1.
-Outcome decode_in_child(const Site& site, const Row& row)
+// body in a child process, with the source's reads failing from fail_at
+// on; a return counts as main's normal status 1.
+Outcome in_child(const Site& site, const std::string& bytes, std::size_t fail_at,
+                 const std::function<void()>& body)
 {
     const std::string out_path = site.root() + "io/out";
     const std::string err_path = site.root() + "io/err";
@@ -108,12 +112,12 @@ Outcome decode_in_child(const Site& site, const Row& row)
         const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
             _exit(126);
-        g_source = FailingSource{row.message, row.message.find(row.fail_before)};
+        g_source = FailingSource{bytes, fail_at};
         g_message_path = site.work() + "mail.eml";
         std::strcpy(work_dir, site.work().c_str());
         output = stdout;
         errno = 0;
-        decode_source(g_message_path.c_str());
+        body();
         std::exit(1);
     }
     int wstatus = 0;
@@ -123,6 +127,13 @@ Outcome decode_in_child(const Site& site, const Row& row)
     outcome.out = read_back(out_path);
     outcome.err = read_back(err_path);
     return outcome;
+}
+
+// decode_source as main calls it.
+Outcome decode_in_child(const Site& site, const Row& row)
+{
+    return in_child(site, row.message, row.message.find(row.fail_before),
+                    [] { decode_source(g_message_path.c_str()); });
 }
 
 const std::string kError = ": Input/output error\n";
@@ -137,27 +148,27 @@ std::vector<Row> rows()
 {
     const std::string first = base64_part("a.bin", "QUJD");
     const std::string second = base64_part("b.bin", "SGVsbG8=");
+    const std::string cant_read = "Can't open file for read [{W}mail.eml]" + kError;
     return {
-        {"before_any_part", first, "Disposition", 4,
-         "", "No header found in source [{W}mail.eml]" + kError, {}},
-        {"on_the_line_after_the_first_name", first, "\nQUJD", 4,
-         "", "No header found in source [{W}mail.eml]" + kError, {}},
-        {"inside_the_first_base64_body", base64_part("a.bin", "QUJDREVG"), "REVG", 1,
-         "", "a.bin" + kError, {{"a.bin", "ABC"}}},
-        {"inside_a_quoted_printable_body", quoted_part("a.txt", "abc=\ndef"), "def", 1,
-         "", "a.txt" + kError, {{"a.txt", "abc"}}},
-        {"in_the_header_of_the_second_part", first + second, "Disposition: attachment; filename=\"b", 1,
-         "a.bin\n", "", {{"a.bin", "ABC"}}},
-        // As at the end of the input: the name was found, its file is
-        // created empty.
-        {"on_the_line_after_a_later_name", first + second, "\nSGVs", 1,
-         "a.bin\n", "b.bin" + kError, {{"a.bin", "ABC"}, {"b.bin", ""}}},
+        {"before_any_part", first, "Disposition", 2, "", cant_read, {}},
+        {"on_the_line_after_the_first_name", first, "\nQUJD", 2, "", cant_read, {}},
+        // The scanner reads the start of a base64 body before the file is
+        // opened; the bytes a decoder took before the error were not yet
+        // written.
+        {"inside_the_first_base64_body", base64_part("a.bin", "QUJDREVG"), "REVG", 2,
+         "", cant_read, {}},
+        {"inside_a_quoted_printable_body", quoted_part("a.txt", "abc=\ndef"), "def", 2,
+         "", cant_read, {{"a.txt", ""}}},
+        {"in_the_header_of_the_second_part", first + second, "Disposition: attachment; filename=\"b", 2,
+         "a.bin\n", cant_read, {{"a.bin", "ABC"}}},
+        {"on_the_line_after_a_later_name", first + second, "\nSGVs", 2,
+         "a.bin\n", cant_read, {{"a.bin", "ABC"}}},
     };
 }
 
 class ReadError : public testing::TestWithParam<Row> {};
 
-TEST_P(ReadError, EndsTheScanAndKeepsWhatWasWritten)
+TEST_P(ReadError, EndsTheRunAndKeepsWhatWasWritten)
 {
     const Row& row = GetParam();
     ASSERT_NE(row.message.find(row.fail_before), std::string::npos);
@@ -173,6 +184,141 @@ TEST_P(ReadError, EndsTheScanAndKeepsWhatWasWritten)
 
 INSTANTIATE_TEST_SUITE_P(Rows, ReadError, testing::ValuesIn(rows()),
                          [](const testing::TestParamInfo<Row>& info) { return info.param.name; });
+
+// ---- encoding ---------------------------------------------------------
+
+// The encoder reads 4096 lines of 57 bytes at a time: a read that fails in
+// a later block leaves the lines of the blocks before it, and none of the
+// block that failed.
+constexpr std::size_t kBlock = 57 * 4096;
+
+struct EncodeRow {
+    const char* name;
+    std::size_t size;          // bytes of the source
+    std::size_t fail_at;
+    int with_header;
+    std::size_t lines_out;     // whole lines of 76 characters written
+};
+
+void PrintTo(const EncodeRow& row, std::ostream* os) { *os << row.name; }
+
+class EncodeReadError : public testing::TestWithParam<EncodeRow> {};
+
+TEST_P(EncodeReadError, EndsTheRunAsAnUnreadableSource)
+{
+    const EncodeRow& row = GetParam();
+    Site site;
+    const std::string bytes = repeat("0123456789abcdef", row.size / 16 + 1).substr(0, row.size);
+
+    const Outcome outcome = in_child(site, bytes, row.fail_at, [&row] {
+        with_header = row.with_header;
+        encode_file(g_message_path.c_str(), "mail.eml");
+    });
+
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "Can't open file for read [" + site.work() + "mail.eml]" + kError);
+    std::string out = outcome.out;
+    if (row.with_header) {
+        const std::string header = "Content-Transfer-Encoding: base64\r\n"
+                                   "Content-Disposition: attachment;\n\tfilename=\"mail.eml\"\r\n\n";
+        ASSERT_EQ(out.substr(0, header.size()), header);
+        out.erase(0, header.size());
+    }
+    EXPECT_EQ(out.size(), row.lines_out * 77);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), static_cast<long>(row.lines_out));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, EncodeReadError, testing::ValuesIn(std::vector<EncodeRow>{
+    {"at_the_first_byte", 1000, 0, 0, 0},
+    {"inside_the_first_block", 1000, 500, 0, 0},
+    {"with_header_inside_the_first_block", 1000, 500, 1, 0},
+    {"in_the_second_block", 3 * kBlock, kBlock + 1000, 0, 4096},
+    {"at_the_start_of_the_third_block", 3 * kBlock + 10, 2 * kBlock, 0, 2 * 4096},
+}), [](const testing::TestParamInfo<EncodeRow>& info) { return info.param.name; });
+
+// ---- a write that fails once in the middle ----------------------------
+
+struct FailingSink {
+    std::string written;
+    int calls = 0;
+    int fail_call = 0;         // this write fails with EIO; later ones would not
+};
+
+FailingSink g_sink;
+
+ssize_t failing_write(void* cookie, const char* buffer, std::size_t size)
+{
+    auto* sink = static_cast<FailingSink*>(cookie);
+    if (++sink->calls == sink->fail_call) {
+        errno = EIO;
+        return -1;
+    }
+    sink->written.append(buffer, size);
+    return static_cast<ssize_t>(size);
+}
+
+// The target as main opens it (unbuffered, so that each block is a write),
+// whose second write fails: the run ends there with the target's status,
+// and no later block is written. The child reports what reached the target.
+// (glibc hands the rest of a failed write to the stream byte by byte, which
+// the sink takes, so it may hold the failed block as well.)
+constexpr std::size_t kLines = 4096 * 77;   // the encoder's block of lines
+Outcome fail_second_write(const Site& site, const std::string& bytes,
+                          const std::function<void()>& codec)
+{
+    return in_child(site, bytes, std::string::npos, [&codec] {
+        g_sink = FailingSink{{}, 0, 2};
+        const cookie_io_functions_t calls{nullptr, failing_write, nullptr, quiet_close};
+        FILE* target = fopencookie(&g_sink, "w", calls);
+        std::setvbuf(target, nullptr, _IONBF, 0);
+        output = target;
+        target_name = "out.bin";
+        output_status = 5;
+        output_format = "Can't write file [%.199s]";
+        output_name = "out.bin";
+        std::atexit([] {
+            const int file = open((std::string(work_dir) + "sink").c_str(),
+                                  O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (file >= 0 && write(file, g_sink.written.data(), g_sink.written.size()) < 0)
+                _exit(125);
+            close(file);
+        });
+        codec();
+    });
+}
+
+TEST(WriteFailingOnce, EndsEncodingWithoutTheLaterBlocks)
+{
+    Site site;
+    const std::string bytes = repeat("0123456789abcdef", 3 * kBlock / 16);
+
+    const Outcome outcome = fail_second_write(site, bytes, [] {
+        encode_file(g_message_path.c_str(), "mail.eml");
+    });
+
+    EXPECT_EQ(outcome.status, 5);
+    EXPECT_EQ(outcome.err, "Can't write file [out.bin]" + kError);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_LE(site.bytes_of("sink").size(), 2 * kLines + 1) << "no block after the failed one";
+}
+
+TEST(WriteFailingOnce, EndsDecodingWithoutTheLaterBlocks)
+{
+    Site site;
+    // 600,000 bytes: more than three of the decoder's blocks of 196,608.
+    const std::string body = repeat(repeat("QUFB", 19) + "\n", 10527);
+    const std::string message = base64_part("a.bin", body) + base64_part("b.bin", "QUJD");
+
+    const Outcome outcome = fail_second_write(site, message, [] {
+        decode_source(g_message_path.c_str());
+    });
+
+    EXPECT_EQ(outcome.status, 5);
+    EXPECT_EQ(outcome.err, "Can't write file [out.bin]" + kError);
+    EXPECT_EQ(outcome.out, "") << "no name printed";
+    EXPECT_LE(site.bytes_of("sink").size(), 2 * 196608u + 1) << "no block after the failed one";
+    EXPECT_EQ(site.regular_files().count("b.bin"), 0u);
+}
 
 }  // namespace
 }  // namespace faults
