@@ -58,29 +58,42 @@ static const char *const device_names[] = {
 #ifdef HOST_EXTRA_DEVICE
     HOST_EXTRA_DEVICE,
 #endif
+#if defined(_WIN32)
+    "conin$", "conout$",
+#endif
     NULL
 };
 
-/* The final component of the first `limit` characters, up to its first
- * ".", compared with the device names in any letter case. */
+/* The final component of the first `limit` characters as the system
+ * reads it: cut at its first ":", without trailing dots and blanks; its
+ * part up to the first ".", without trailing blanks, compared with the
+ * device names in any letter case. */
 static int opens_device(const char *name, int limit)
 {
     const char *start;
     const char *device;
-    int n, k;
+    int n, k, length;
 
     start = name;
     for (n = 0; n < limit && name[n] != '\0'; n++)
         if (is_separator((unsigned char)name[n]))
             start = name + n + 1;
     limit -= (int)(start - name);
+    for (length = 0; length < limit && start[length] != '\0' && start[length] != ':'; length++)
+        ;
+    while (length > 0 && (start[length - 1] == '.' || start[length - 1] == ' '))
+        length--;
+    for (n = 0; n < length && start[n] != '.'; n++)
+        ;
+    length = n;
+    while (length > 0 && start[length - 1] == ' ')
+        length--;
     for (k = 0; device_names[k] != NULL; k++) {
         device = device_names[k];
-        for (n = 0; device[n] != '\0' && n < limit
+        for (n = 0; device[n] != '\0' && n < length
                     && fold((unsigned char)start[n]) == device[n]; n++)
             ;
-        if (device[n] == '\0'
-            && (n >= limit || start[n] == '\0' || start[n] == '.'))
+        if (device[n] == '\0' && n == length)
             return 1;
     }
     return 0;

@@ -762,13 +762,13 @@ void add_decode_cases(std::vector<Case>& cases)
                         .prints(kHeader)
                         .complains("Can't open file for read [{W}missing.txt]" + kNoFile)
                         .leaves("out.bin", ""));
-    cases.push_back(Case("decode_directory_as_message_ends_as_no_header")
+    cases.push_back(Case("decode_directory_as_message_is_not_opened")
                         .only_on(kLinux)
                         .dir("inbox")
                         .args({"d", "inbox"})
-                        .exits(4)
+                        .exits(2)
                         .prints(kHeader)
-                        .complains("No header found in source [{W}inbox]: Is a directory\n"));
+                        .complains("Can't open file for read [{W}inbox]: Is a directory\n"));
     cases.push_back(Case("decode_directory_as_message_is_not_opened_on_windows")
                         .not_on(kLinux)
                         .dir("inbox")

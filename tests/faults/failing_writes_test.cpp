@@ -1,5 +1,5 @@
-// Writes that fail: a target or an attachment on a full disk (a link to
-// /dev/full), an attachment that can't be created, an attachment or a
+// Writes that fail: a target or an attachment linked to a device (refused
+// before anything is written), an attachment that can't be created, an attachment or a
 // target that is the message itself, and standard output on a full disk.
 // What was written before stays; after a failed write the next names go to
 // standard error with the system's description, and the run goes on.
@@ -15,15 +15,7 @@ namespace faults {
 namespace {
 
 const std::string kFull = ": No space left on device\n";
-
-// Base64 lines of 100,035 bytes: far more than a stream buffer, so that
-// writing fails in the middle of the body, not at the flush.
-std::string large_body()
-{
-    std::string lines = repeat(repeat("QUFB", 19) + "\n", 1755);
-    lines.pop_back();
-    return lines;
-}
+const std::string kNoDevice = ": No such device or address\n";
 
 struct Row {
     const char* name;
@@ -43,29 +35,23 @@ std::vector<Row> rows()
 {
     const std::string abc = base64_part("x.bin", "QUJD");
     return {
-        {"attachment_on_full_disk_keeps_earlier_and_later_files",
+        {"attachment_linked_to_a_device_is_refused",
          {{"full.bin", "/dev/full"}},
          abc + base64_part("full.bin", "QUJD") + base64_part("y.bin", "SGVsbG8="),
          {"d", "mail.eml"},
-         1, "x.bin\n", "full.bin" + kFull + "y.bin" + kFull,
-         {{"x.bin", "ABC"}, {"y.bin", "Hello"}}},
-        {"large_attachment_on_full_disk_is_read_to_its_end",
-         {{"full.bin", "/dev/full"}},
-         base64_part("full.bin", large_body()) + base64_part("y.bin", "SGVsbG8="),
-         {"d", "mail.eml"},
-         1, "", "full.bin" + kFull + "y.bin" + kFull,
-         {{"y.bin", "Hello"}}},
-        {"target_on_full_disk_gets_first_attachment_and_run_goes_on",
+         4, "x.bin\n", "Can't open [{W}full.bin] for write" + kNoDevice,
+         {{"x.bin", "ABC"}}},
+        {"target_linked_to_a_device_is_refused",
          {{"out.bin", "/dev/full"}},
          abc + base64_part("y.bin", "SGVsbG8="),
          {"d", "mail.eml", "out.bin"},
-         1, "", "x.bin" + kFull + "y.bin" + kFull,
-         {{"y.bin", "Hello"}}},
-        {"encoding_to_target_on_full_disk_reports_nothing",
+         5, "", "Can't open file for write [out.bin]" + kNoDevice,
+         {}},
+        {"encoding_to_a_target_linked_to_a_device_is_refused",
          {{"out.b64", "/dev/full"}},
          "hello world",
          {"e", "mail.eml", "out.b64"},
-         1, "", "",
+         5, "", "Can't open file for write [out.b64]" + kNoDevice,
          {}},
         {"attachment_that_cannot_be_created_stops_after_earlier_files",
          {{"gone.bin", "missing/folder/gone.bin"}},

@@ -75,9 +75,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, LongName, testing::ValuesIn(std::vector<Row>{
      name_of(100) + "\n", {{name_of(100), "ABC"}}},
 }), [](const testing::TestParamInfo<Row>& info) { return info.param.name; });
 
-// A name of 506 characters after a failed write goes to standard error as
-// its file is named, with the description behind it.
-TEST(LongNameAfterFailedWrite, IsPrintedAsItsFileOnStandardError)
+// A name of 506 characters after a device that is refused: the run ends
+// at the device, before the long name is written.
+TEST(LongNameAfterRefusedDevice, IsNeverWritten)
 {
     Site site;
     site.link("full.bin", "/dev/full");
@@ -85,11 +85,10 @@ TEST(LongNameAfterFailedWrite, IsPrintedAsItsFileOnStandardError)
 
     const Outcome outcome = site.run({{"d", "mail.eml"}});
 
-    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.status, 4);
     EXPECT_EQ(outcome.out, kHeader);
-    EXPECT_EQ(outcome.err, "full.bin: No space left on device\n" + name_of(100)
-                               + ": No space left on device\n");
-    EXPECT_EQ(site.bytes_of(name_of(100)), "ABC");
+    EXPECT_EQ(outcome.err, "Can't open [" + site.work() + "full.bin] for write: No such device or address\n");
+    EXPECT_FALSE(site.regular_files().count(name_of(100)));
 }
 
 // A working folder of exactly 299 characters ("./" steps and one doubled

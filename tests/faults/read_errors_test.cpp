@@ -68,7 +68,7 @@ struct Row {
     const char* name;
     std::string message;
     std::string fail_before;   // the read fails at the first byte of this text
-    int status;                // 1 where decode_source returns
+    int status;                // 1 where decode_opened returns
     std::string out;           // {W} is the working folder
     std::string err;
     Files files;
@@ -95,7 +95,7 @@ std::string read_back(const std::string& path)
     return text;
 }
 
-// decode_source in a child process, as main calls it; a return counts as
+// decode_opened in a child process, as main calls it; a return counts as
 // main's normal status 1.
 Outcome decode_in_child(const Site& site, const Row& row)
 {
@@ -113,7 +113,7 @@ Outcome decode_in_child(const Site& site, const Row& row)
         std::strcpy(work_dir, site.work().c_str());
         output = stdout;
         errno = 0;
-        decode_source(g_message_path.c_str());
+        decode_opened(std::fopen(g_message_path.c_str(), "r"), g_message_path.c_str());
         std::exit(1);
     }
     int wstatus = 0;

@@ -946,9 +946,9 @@ TEST_F(DecodeSourceDeathTest, NoHeaderFoundLeavesTargetEmpty) {
     EXPECT_EQ(files(), expected);
 }
 
-TEST_F(DecodeSourceDeathTest, DirectoryReadsAsNoHeader) {
+TEST_F(DecodeSourceDeathTest, DirectoryIsNotOpened) {
     std::string path = root_ + "/files";
-    expect_exit(path, 4, "No header found in source [" + path + "]: Is a directory\n");
+    expect_exit(path, 2, "Can't open file for read [" + path + "]: Is a directory\n");
     EXPECT_EQ(printed_, "");
 }
 
