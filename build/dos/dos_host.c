@@ -52,6 +52,19 @@ void perror(const char *message)
     fflush(stderr);
 }
 
+int host_true_name(const char *path, char *name)
+{
+    union REGS regs;
+
+    /* INT 21h function 60h: DS:SI the path, ES:DI the 128-byte answer. */
+    __set_es(__get_ds());
+    regs.h.ah = 0x60;
+    regs.x.si = (unsigned)path;
+    regs.x.di = (unsigned)name;
+    int86(0x21, &regs, &regs);
+    return !regs.x.cflag;
+}
+
 /* DOS 3 and later keep the program's full path behind the environment:
  * after its NAME=VALUE strings, the empty string and a count word. */
 static char program_path[128];

@@ -103,6 +103,9 @@
 #ifndef HOST_WIDE_NAMES
 #define HOST_WIDE_NAMES 0
 #endif
+#ifndef HOST_TRUE_NAME
+#define HOST_TRUE_NAME 0   /* same_file compares the system's own names */
+#endif
 
 /* Where HOST_TEXT_READ is set, the reader reads the mail as a text
  * stream gives it, CR LF as LF and nothing from Ctrl-Z on, from a stream

@@ -163,10 +163,18 @@ int same_file(const char *first, const char *second)
     struct stat first_stat, second_stat;
     int saved_errno, same;
 #endif
+#if HOST_TRUE_NAME
+    static char first_name[HOST_TRUE_NAME_SIZE];
+    static char second_name[HOST_TRUE_NAME_SIZE];
+#endif
 
     if (same_name(first, second))
         return 1;
-#if HOST_HAS_INODES
+#if HOST_TRUE_NAME
+    /* DOS cuts a name to 8.3 as it opens it: ORDER.DBFX is ORDER.DBF. */
+    return host_true_name(first, first_name) && host_true_name(second, second_name)
+        && strcmp(first_name, second_name) == 0;
+#elif HOST_HAS_INODES
     saved_errno = errno;
     same = stat(first, &first_stat) == 0 && stat(second, &second_stat) == 0
         && first_stat.st_dev == second_stat.st_dev
@@ -174,6 +182,7 @@ int same_file(const char *first, const char *second)
     errno = saved_errno;
     return same;
 #else
+    /* The open files are compared by the host layer (host_open.c). */
     return 0;
 #endif
 }

@@ -291,6 +291,12 @@ void add_host_cases(std::vector<Case>& cases)
                             .args({"e", "order.dbf", target})
                             .exits(5)
                             .prints(kHeader + "Can't open file for write [" + target + "]\n"));
+    cases.push_back(Case("target_naming_source_with_a_longer_extension_is_refused_on_dos")
+                        .only_on(kDos)
+                        .file("order.dbf", "Hello")
+                        .args({"e", "ORDER.DBF", "ORDER.DBFX"})
+                        .exits(5)
+                        .prints(kHeader + "Can't open file for write [ORDER.DBFX]\n"));
     cases.push_back(Case("target_naming_source_by_its_short_name_is_refused_on_windows")
                         .only_on(kWine)
                         .file("longfilename.dbf", "Hello")
@@ -661,6 +667,12 @@ void add_decode_cases(std::vector<Case>& cases)
                         .args({"d", "mail-message.eml", kWineShortMail})
                         .exits(5)
                         .prints(kHeader + "Can't open file for write [" + kWineShortMail + "]\n"));
+    // DOS cuts a name to 8.3 as it opens it: mail.txtx is mail.txt.
+    cases.push_back(decoding("decode_attachment_naming_message_with_a_longer_extension_is_refused_on_dos",
+                             disposed("attachment; filename=mail.txtx"))
+                        .only_on(kDos)
+                        .exits(4)
+                        .prints(kHeader + "Can't open [{W}mail.txtx] for write\n"));
     cases.push_back(decoding("decode_target_naming_message_gives_5",
                              disposed("attachment; filename=a.txt"))
                         .args({"d", "mail.txt", "mail.txt"})
