@@ -159,7 +159,7 @@ static int same_name(const char *a, const char *b)
 
 int same_file(const char *first, const char *second)
 {
-#if HOST_HAS_INODES
+#if HOST_HAS_INODES && !HOST_TRUE_NAME
     struct stat first_stat, second_stat;
     int saved_errno, same;
 #endif

@@ -322,7 +322,8 @@ void decode_source(const char *path)
     stream = host_open_read(path, HOST_MAIL_MODE, &not_file);
     if (stream == NULL)
         report_error(2, MSG_CANT_READ, path);
-    decode_opened(stream, path);
+    else
+        decode_opened(stream, path);
 }
 
 void decode_opened(FILE *stream, const char *path)

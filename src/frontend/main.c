@@ -104,8 +104,7 @@ int main(int argc, char **argv)
         if (source == NULL) {
             errno = source_error;
             report_error(mode == 'd' ? 2 : 1, MSG_CANT_READ, source_path);
-        }
-        if (mode == 'd')
+        } else if (mode == 'd')
             decode_opened(source, source_path);
         else
             encode_file(source, source_name);
