@@ -56,6 +56,45 @@ void perror(const char *message)
     fflush(stderr);
 }
 
+/* INT 21h function 60h: DS:SI the path, ES:DI the 128-byte answer; 0,
+ * or 1 with the carry set. The library's int86 sets ES to 0 for its own
+ * use, so the call is made here. */
+int dos_true_name(const char *path, char *name);
+
+#asm
+    export _dos_true_name
+_dos_true_name:
+    push bp
+    mov bp,sp
+    push si
+    push di
+    push es
+    mov si,[bp+4]
+    mov di,[bp+6]
+    push ds
+    pop es
+    mov ax,#$6000
+    int $21
+    mov ax,#0
+    jnc true_name_done
+    mov ax,#1
+true_name_done:
+    pop es
+    pop di
+    pop si
+    pop bp
+    ret
+#endasm
+
+int host_true_name(const char *path, char *name)
+{
+    name[0] = '\0';
+    if (dos_true_name(path, name) != 0)
+        return 0;
+    name[HOST_TRUE_NAME_SIZE - 1] = '\0';
+    return name[0] != '\0';
+}
+
 /* DOS 3 and later keep the program's full path behind the environment:
  * after its NAME=VALUE strings, the empty string and a count word. */
 static char program_path[128];

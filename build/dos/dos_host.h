@@ -36,6 +36,13 @@
 void dos_write(const char *data, int size, FILE *stream);
 #define host_write(data, size, stream) dos_write((const char *)(data), (int)(size), stream)
 
+/* The name DOS itself gives path (its "true name": the drive, the full
+ * path, 8.3 names in capitals) into name, 128 bytes; 0 where it gives
+ * none. Two names of one file give one true name. */
+#define HOST_TRUE_NAME 1
+#define HOST_TRUE_NAME_SIZE 128
+int host_true_name(const char *path, char *name);
+
 /* The library has no perror; this one speaks DOS's error texts. */
 void perror(const char *message);
 

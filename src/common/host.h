@@ -103,6 +103,9 @@
 #ifndef HOST_WIDE_NAMES
 #define HOST_WIDE_NAMES 0
 #endif
+#ifndef HOST_TRUE_NAME
+#define HOST_TRUE_NAME 0   /* same_file compares the system's own names */
+#endif
 
 /* Where HOST_TEXT_READ is set, the reader reads the mail as a text
  * stream gives it, CR LF as LF and nothing from Ctrl-Z on, from a stream
@@ -173,20 +176,30 @@ unsigned text_read(struct reader *source);
 #define host_unbuffered(stream) ((void)setvbuf(stream, NULL, _IONBF, 0))
 #endif
 
+/* Opens a file for reading as fopen(path, mode) does, but only a regular
+ * file: on Linux opened without waiting (a FIFO doesn't hang the run) and
+ * checked, on Windows a disk file. For anything else, NULL with not_file
+ * set and errno EISDIR (a folder) or ENXIO; for a failed open, NULL with
+ * errno as the open left it. On success errno is left as it was. */
+FILE *host_open_read(const char *path, const char *mode, int *not_file);
+
 /* Opens a file for binary writing, creating it or emptying it, as
- * fopen(path, "wb") does. On Linux and Windows the file is locked before
+ * fopen(path, "wb") does, but only a regular file (as host_open_read
+ * checks it, before anything is locked or emptied), and never the file
+ * the stream `reading` reads (NULL: none), on Linux by device and inode,
+ * on Windows by volume and file index: then NULL, errno as it was. On Linux and Windows the file is locked before
  * it is emptied and stays locked until it is closed, so that runs which
  * write the same file at once follow one another; the DOS program runs
  * one program at a time and opens with fopen. A run holds at most one
  * such file at a time. Fails as fopen would, with errno as the failing
  * call left it; on success errno is left as it was. */
-FILE *host_open_write(const char *path);
+FILE *host_open_write(const char *path, FILE *reading);
 
 /* Opens the joined path for writing as host_open_write does. Where
  * HOST_WIDE_NAMES is set, the file is named through the UTF-16 calls:
  * the bytes from name_at on (the file name) are UTF-8, the ones before
  * (the working directory) in the code page of the narrow file calls. */
-FILE *open_named(const char *joined, unsigned name_at);
+FILE *open_named(const char *joined, unsigned name_at, FILE *reading);
 
 #if HOST_WIDE_NAMES
 /* The name, UTF-8 or (with in_code_page) in the narrow calls' code page,

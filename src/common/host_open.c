@@ -9,15 +9,24 @@
 
 #if defined(PARTCODEC_DOS)
 
-/* One program at a time: nothing to lock. */
-FILE *host_open_write(const char *path)
+/* One program at a time: nothing to lock. The system refuses folders,
+ * and device names are refused before a file is opened. */
+FILE *host_open_read(const char *path, const char *mode, int *not_file)
 {
+    *not_file = 0;
+    return fopen(path, mode);
+}
+
+FILE *host_open_write(const char *path, FILE *reading)
+{
+    (void)reading;
     return fopen(path, "wb");
 }
 
-FILE *open_named(const char *joined, unsigned name_at)
+FILE *open_named(const char *joined, unsigned name_at, FILE *reading)
 {
     (void)name_at;
+    (void)reading;
     return fopen(joined, "wb");
 }
 
@@ -40,9 +49,15 @@ FILE *open_named(const char *joined, unsigned name_at)
 #define OPEN_FLAGS (_O_WRONLY | _O_CREAT | _O_BINARY)
 #define OPEN_MODE (_S_IREAD | _S_IWRITE)
 
+/* The system waits on nothing at open: the mode decides. */
 static int open_unemptied(const char *path)
 {
     return _open(path, OPEN_FLAGS, OPEN_MODE);
+}
+
+static int open_reading(const char *path)
+{
+    return _open(path, _O_RDONLY | _O_BINARY);
 }
 
 /* The code page the narrow file calls take names in. */
@@ -101,6 +116,28 @@ static int is_disk_file(int fd)
     return GetFileType((HANDLE)_get_osfhandle(fd)) == FILE_TYPE_DISK;
 }
 
+/* Folders aren't opened by _open; the rest is a device or a pipe. */
+static void set_not_file_error(int fd)
+{
+    (void)fd;
+    errno = ENXIO;
+}
+
+/* The file's volume and index, whatever name either was opened by. */
+static int same_open_file(int fd, FILE *other)
+{
+    BY_HANDLE_FILE_INFORMATION first, second;
+
+    return GetFileInformationByHandle((HANDLE)_get_osfhandle(fd), &first)
+        && GetFileInformationByHandle((HANDLE)_get_osfhandle(_fileno(other)), &second)
+        && first.dwVolumeSerialNumber == second.dwVolumeSerialNumber
+        && first.nFileIndexHigh == second.nFileIndexHigh
+        && first.nFileIndexLow == second.nFileIndexLow;
+}
+
+#define blocking(fd) 0
+#define names_other_than_file(path) 0
+
 /* Waits for the writer before. */
 static void lock_file(int fd)
 {
@@ -114,24 +151,68 @@ static void lock_file(int fd)
 
 #define empty_file(fd) _chsize(fd, 0)
 #define close_file(fd) _close(fd)
-#define stream_on(fd) _fdopen(fd, "wb")
+#define stream_on(fd, mode) _fdopen(fd, mode)
 
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+/* Without waiting: a FIFO is refused, not waited on, whether or not it
+ * has a reader or a writer. */
 static int open_unemptied(const char *path)
 {
-    return open(path, O_WRONLY | O_CREAT, 0666);
+    return open(path, O_WRONLY | O_CREAT | O_NONBLOCK, 0666);
 }
 
-/* Devices and pipes are written as they are, as an O_TRUNC open does. */
+static int open_reading(const char *path)
+{
+    return open(path, O_RDONLY | O_NONBLOCK);
+}
+
 static int is_disk_file(int fd)
 {
     struct stat status;
 
     return fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+/* A folder says so; a FIFO, socket or device is no such file. */
+static void set_not_file_error(int fd)
+{
+    struct stat status;
+
+    errno = fstat(fd, &status) == 0 && S_ISDIR(status.st_mode) ? EISDIR : ENXIO;
+}
+
+static int same_open_file(int fd, FILE *other)
+{
+    struct stat first, second;
+
+    return fstat(fd, &first) == 0 && fstat(fileno(other), &second) == 0
+        && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+/* After a failed open (a socket): whether path names something other
+ * than a regular file; errno as the open left it. */
+static int names_other_than_file(const char *path)
+{
+    struct stat status;
+    int error, other;
+
+    error = errno;
+    other = stat(path, &status) == 0 && !S_ISREG(status.st_mode);
+    errno = error;
+    return other;
+}
+
+/* Reads and writes wait again once the file is known to be one. */
+static int blocking(int fd)
+{
+    int flags;
+
+    flags = fcntl(fd, F_GETFL);
+    return flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1 ? -1 : 0;
 }
 
 /* A POSIX record lock over the whole file, waiting for the writer
@@ -152,7 +233,7 @@ static void lock_file(int fd)
 
 #define empty_file(fd) ftruncate(fd, 0)
 #define close_file(fd) close(fd)
-#define stream_on(fd) fdopen(fd, "wb")
+#define stream_on(fd, mode) fdopen(fd, mode)
 #endif
 
 /* Gives up the descriptor after a failed step, keeping its errno. */
@@ -166,22 +247,38 @@ static FILE *given_up(int fd)
     return NULL;
 }
 
-/* The stream on a descriptor just opened (or -1, a failed open): the
- * file locked and emptied; errno as saved_errno on success. */
-static FILE *stream_on_opened(int fd, int saved_errno)
+/* Gives up a descriptor that names no regular file. */
+static FILE *not_a_file(int fd)
+{
+    set_not_file_error(fd);
+    return given_up(fd);
+}
+
+/* The stream on a descriptor just opened (or -1, a failed open): only a
+ * regular file, and not the one `reading` reads (NULL: none), which is
+ * given up with errno as saved_errno before anything is written; else
+ * the file locked and emptied, errno as saved_errno. */
+static FILE *stream_on_opened(int fd, int saved_errno, FILE *reading)
 {
     FILE *stream;
 
     if (fd < 0)
         return NULL;
-    if (is_disk_file(fd)) {
-        /* Where the file system can't lock, the file is written as it
-         * is, without the lock. */
-        lock_file(fd);
-        if (empty_file(fd) != 0)
-            return given_up(fd);
+    if (!is_disk_file(fd))
+        return not_a_file(fd);
+    if (reading != NULL && same_open_file(fd, reading)) {
+        close_file(fd);
+        errno = saved_errno;
+        return NULL;
     }
-    stream = stream_on(fd);
+    if (blocking(fd) != 0)
+        return given_up(fd);
+    /* Where the file system can't lock, the file is written as it is,
+     * without the lock. */
+    lock_file(fd);
+    if (empty_file(fd) != 0)
+        return given_up(fd);
+    stream = stream_on(fd, "wb");
     if (stream == NULL)
         return given_up(fd);
     host_unbuffered(stream);
@@ -189,24 +286,49 @@ static FILE *stream_on_opened(int fd, int saved_errno)
     return stream;
 }
 
-FILE *host_open_write(const char *path)
+FILE *host_open_read(const char *path, const char *mode, int *not_file)
+{
+    FILE *stream;
+    int saved_errno, fd;
+
+    saved_errno = errno;
+    *not_file = 0;
+    fd = open_reading(path);
+    if (fd < 0) {
+        *not_file = names_other_than_file(path);
+        return NULL;
+    }
+    if (!is_disk_file(fd)) {
+        *not_file = 1;
+        return not_a_file(fd);
+    }
+    if (blocking(fd) != 0)
+        return given_up(fd);
+    stream = stream_on(fd, mode);
+    if (stream == NULL)
+        return given_up(fd);
+    errno = saved_errno;
+    return stream;
+}
+
+FILE *host_open_write(const char *path, FILE *reading)
 {
     int saved_errno;
 
     saved_errno = errno;
-    return stream_on_opened(open_unemptied(path), saved_errno);
+    return stream_on_opened(open_unemptied(path), saved_errno, reading);
 }
 
-FILE *open_named(const char *joined, unsigned name_at)
+FILE *open_named(const char *joined, unsigned name_at, FILE *reading)
 {
     int saved_errno;
 
     saved_errno = errno;
 #if HOST_WIDE_NAMES
-    return stream_on_opened(open_wide_unemptied(joined, name_at), saved_errno);
+    return stream_on_opened(open_wide_unemptied(joined, name_at), saved_errno, reading);
 #else
     (void)name_at;
-    return stream_on_opened(open_unemptied(joined), saved_errno);
+    return stream_on_opened(open_unemptied(joined), saved_errno, reading);
 #endif
 }
 

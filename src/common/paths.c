@@ -58,29 +58,42 @@ static const char *const device_names[] = {
 #ifdef HOST_EXTRA_DEVICE
     HOST_EXTRA_DEVICE,
 #endif
+#if defined(_WIN32)
+    "conin$", "conout$",
+#endif
     NULL
 };
 
-/* The final component of the first `limit` characters, up to its first
- * ".", compared with the device names in any letter case. */
+/* The final component of the first `limit` characters as the system
+ * reads it: cut at its first ":", without trailing dots and blanks; its
+ * part up to the first ".", without trailing blanks, compared with the
+ * device names in any letter case. */
 static int opens_device(const char *name, int limit)
 {
     const char *start;
     const char *device;
-    int n, k;
+    int n, k, length;
 
     start = name;
     for (n = 0; n < limit && name[n] != '\0'; n++)
         if (is_separator((unsigned char)name[n]))
             start = name + n + 1;
     limit -= (int)(start - name);
+    for (length = 0; length < limit && start[length] != '\0' && start[length] != ':'; length++)
+        ;
+    while (length > 0 && (start[length - 1] == '.' || start[length - 1] == ' '))
+        length--;
+    for (n = 0; n < length && start[n] != '.'; n++)
+        ;
+    length = n;
+    while (length > 0 && start[length - 1] == ' ')
+        length--;
     for (k = 0; device_names[k] != NULL; k++) {
         device = device_names[k];
-        for (n = 0; device[n] != '\0' && n < limit
+        for (n = 0; device[n] != '\0' && n < length
                     && fold((unsigned char)start[n]) == device[n]; n++)
             ;
-        if (device[n] == '\0'
-            && (n >= limit || start[n] == '\0' || start[n] == '.'))
+        if (device[n] == '\0' && n == length)
             return 1;
     }
     return 0;
@@ -146,14 +159,22 @@ static int same_name(const char *a, const char *b)
 
 int same_file(const char *first, const char *second)
 {
-#if HOST_HAS_INODES
+#if HOST_HAS_INODES && !HOST_TRUE_NAME
     struct stat first_stat, second_stat;
     int saved_errno, same;
+#endif
+#if HOST_TRUE_NAME
+    static char first_name[HOST_TRUE_NAME_SIZE];
+    static char second_name[HOST_TRUE_NAME_SIZE];
 #endif
 
     if (same_name(first, second))
         return 1;
-#if HOST_HAS_INODES
+#if HOST_TRUE_NAME
+    /* DOS cuts a name to 8.3 as it opens it: ORDER.DBFX is ORDER.DBF. */
+    return host_true_name(first, first_name) && host_true_name(second, second_name)
+        && strcmp(first_name, second_name) == 0;
+#elif HOST_HAS_INODES
     saved_errno = errno;
     same = stat(first, &first_stat) == 0 && stat(second, &second_stat) == 0
         && first_stat.st_dev == second_stat.st_dev
@@ -161,6 +182,7 @@ int same_file(const char *first, const char *second)
     errno = saved_errno;
     return same;
 #else
+    /* The open files are compared by the host layer (host_open.c). */
     return 0;
 #endif
 }

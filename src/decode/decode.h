@@ -12,6 +12,9 @@
  * the target when output is one) and prints each name. */
 void decode_source(const char *path);
 
+/* The same for the message already open as stream, read from path. */
+void decode_opened(FILE *stream, const char *path);
+
 /* A heap copy of the value that begins at text (the rest of a line after
  * "name="): a quoted one to its closing quote, a bare one up to the first
  * ";", blank or control byte; NULL when no memory is left. */

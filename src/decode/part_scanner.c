@@ -316,18 +316,26 @@ static unsigned char mail_buffer[HOST_READ_SIZE + 1];
 
 void decode_source(const char *path)
 {
+    FILE *stream;
+    int not_file;
+
+    stream = host_open_read(path, HOST_MAIL_MODE, &not_file);
+    if (stream == NULL)
+        report_error(2, MSG_CANT_READ, path);
+    else
+        decode_opened(stream, path);
+}
+
+void decode_opened(FILE *stream, const char *path)
+{
     static char joined[JOINED_SIZE];
     static part_found part;
     static reader mail;    /* only one mail is read in a run */
-    FILE *stream;
     reader *source;
     FILE *attachment;
     unsigned cycles, name_at;
     int failed;
 
-    stream = fopen(path, HOST_MAIL_MODE);
-    if (stream == NULL)
-        report_error(2, MSG_CANT_READ, path);
     host_unbuffered(stream);
     source = &mail;
     reader_start(source, stream, mail_buffer, HOST_READ_SIZE);
@@ -353,7 +361,8 @@ void decode_source(const char *path)
                 join_path(joined, part.name);
                 /* Writing over the message itself is refused like a file
                  * that can't be created. */
-                attachment = same_file(joined, path) ? NULL : open_named(joined, name_at);
+                attachment = same_file(joined, path) ? NULL
+                             : open_named(joined, name_at, stream);
                 if (attachment == NULL) {
                     fclose(stream);
                     report_error(4, "Can't open [%s] for write", joined);

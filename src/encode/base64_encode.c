@@ -105,9 +105,8 @@ static void encode_rest(const unsigned char *in, int count, FILE *out)
     host_write(lines, used, out);
 }
 
-void encode_file(const char *source_path, const char *display_name)
+void encode_file(FILE *source, const char *source_path, const char *display_name)
 {
-    FILE *source;
     FILE *out;
     const unsigned char *in;
     char *line;
@@ -118,9 +117,6 @@ void encode_file(const char *source_path, const char *display_name)
     path = vector_path();
 #endif
 
-    source = fopen(source_path, "rb");
-    if (source == NULL)
-        report_error(1, MSG_CANT_READ, source_path);
     host_unbuffered(source);
     if (with_header
         && (fprintf(output, "Content-Transfer-Encoding: base64%c%c", 13, 10) < 0

@@ -29,9 +29,11 @@ int main(int argc, char **argv)
     char target_path[JOINED_SIZE];
     char source_path[JOINED_SIZE];
     const char *argument0;
+    const char *source_name;
     FILE *config;
     FILE *target;
-    int mode;
+    FILE *source;
+    int mode, not_file, source_error;
 
     output = stdout;
     printf("%s%c%c\n", HTTP_HEADER, 13, 10);
@@ -51,18 +53,41 @@ int main(int argc, char **argv)
         work_dir[0] = '\0';
 
     mode = argc > 2 ? (unsigned char)argv[1][0] : 'e';
-    if (argc > 2)
-        join_path(source_path, argv[2]);
-    else if (argc > 1)
-        join_path(source_path, argv[1]);
+    source_name = argc > 2 ? argv[2] : argc > 1 ? argv[1] : "";
+    if (argc > 1)
+        join_path(source_path, source_name);
+
+    if (argc > 3) {
+        join_path(target_path, argv[3]);
+        if (name_is_refused(argv[3]))
+            report_error(5, MSG_CANT_WRITE_TARGET, argv[3]);
+    }
+
+    /* The source is opened before the target is touched: one that is no
+     * regular file leaves the target as it was. A source that can't be
+     * opened at all is reported where the mode is examined. */
+    source = NULL;
+    source_error = 0;
+    if (argc > 1 && reads_source(mode) && !name_is_refused(source_name)) {
+        source_error = errno;
+        source = host_open_read(source_path, mode == 'd' ? HOST_MAIL_MODE : "rb",
+                                &not_file);
+        if (source == NULL && not_file)
+            report_error(mode == 'd' ? 2 : 1, MSG_CANT_READ, source_path);
+        if (source == NULL) {
+            int error;
+
+            error = errno;
+            errno = source_error;
+            source_error = error;
+        }
+    }
 
     if (argc > 3) {
         /* A target that is the source would be emptied before it is read. */
-        join_path(target_path, argv[3]);
-        if (name_is_refused(argv[3])
-            || (reads_source(mode) && same_file(target_path, source_path)))
+        if (reads_source(mode) && same_file(target_path, source_path))
             report_error(5, MSG_CANT_WRITE_TARGET, argv[3]);
-        target = host_open_write(target_path);
+        target = host_open_write(target_path, source);
         if (target == NULL)
             report_error(5, MSG_CANT_WRITE_TARGET, argv[3]);
         output = target;
@@ -77,12 +102,15 @@ int main(int argc, char **argv)
     } else {
         if (mode == 'E')
             with_header = 1;
-        if (name_is_refused(argc > 2 ? argv[2] : argv[1]))
+        if (name_is_refused(source_name))
             report_error(mode == 'd' ? 2 : 1, MSG_CANT_READ, source_path);
-        if (mode == 'd')
-            decode_source(source_path);
+        if (source == NULL) {
+            errno = source_error;
+            report_error(mode == 'd' ? 2 : 1, MSG_CANT_READ, source_path);
+        } else if (mode == 'd')
+            decode_opened(source, source_path);
         else
-            encode_file(source_path, argc > 2 ? argv[2] : argv[1]);
+            encode_file(source, source_path, source_name);
     }
 
     if (output != stdout && fclose(output) != 0)

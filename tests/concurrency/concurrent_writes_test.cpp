@@ -247,20 +247,6 @@ void give_a_free_run_time_to_end()
     std::this_thread::sleep_for(std::chrono::milliseconds(under_wine() ? 3000 : 1000));
 }
 
-// Waits until a file holds at least `least` bytes and has stopped growing.
-std::string wait_until_steady(const Site& site, const std::string& name, std::size_t least)
-{
-    std::string last = site.bytes_of(name);
-    for (int i = 0; i < 600; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const std::string now = site.bytes_of(name);
-        if (now.size() >= least && now == last)
-            return now;
-        last = now;
-    }
-    return last;
-}
-
 int rounds() { return under_wine() ? 5 : 10; }
 
 // Which of the expected contents the file holds, or -1 for none of them.
@@ -366,53 +352,30 @@ TEST(Waiting, RunWaitsWhileTheFileIsLockedThenWritesItWhole)
     EXPECT_EQ(site.bytes_of("ref.txt"), site.bytes_of("out.txt"));
 }
 
-// One run holds the file while it decodes a mail that arrives through a
-// pipe; a reader reads what it has written so far, and a second writer
-// waits until the first has closed the file.
-TEST(Waiting, SecondWriterWaitsForTheFirstToCloseTheFile)
+// A mail that arrives through a pipe is no file: the run is refused at
+// once instead of holding an attachment locked while it waits for more,
+// and the next writer of that attachment runs freely.
+TEST(Waiting, MailThroughAPipeIsRefusedWithoutHoldingTheAttachment)
 {
     Site site;
-    const std::string first = e2e::random_bytes(2000000, 400);
     const std::string second = e2e::random_bytes(200000, 401);
-    site.put("p1/same.bin", first);
     site.put("p2/same.bin", second);
-    ASSERT_EQ(site.normal_status(), site.run({"E", "p1/same.bin", "first.eml"}).status);
     ASSERT_EQ(site.normal_status(), site.run({"E", "p2/same.bin", "second.eml"}).status);
-    const std::string first_mail = site.bytes_of("first.eml");
 
     const std::string pipe = site.work() + "feed.eml";
     ASSERT_EQ(0, mkfifo(pipe.c_str(), 0600));
     // Read and write, so that neither end's open waits for the other.
     const int feed = open(pipe.c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(feed, 0);
-    const pid_t writer = site.start({"d", "feed.eml"});
-    // More than the pipe holds: the write returns once the run has read it.
-    const std::size_t half = first_mail.size() / 2;
-    ASSERT_EQ(static_cast<ssize_t>(half), write(feed, first_mail.data(), half));
-    // The first half of the body is decoded, the writer waits for more.
-    const std::string so_far = wait_until_steady(site, "same.bin", 100000);
-    ASSERT_GE(so_far.size(), 100000u) << "the first writer did not get going";
-    ASSERT_TRUE(Site::running(writer));
-
-    // A reader meanwhile gets what is there, without a read error.
-    site.put("snapshot.bin", so_far);
-    const Outcome reader = site.run({"e", "same.bin"});
-    const Outcome snapshot = site.run({"e", "snapshot.bin"});
-    EXPECT_EQ(site.normal_status(), reader.status);
-    EXPECT_EQ("", reader.err);
-    EXPECT_EQ(snapshot.out, reader.out);
-
-    const pid_t waiting = site.start({"d", "second.eml"});
+    const pid_t refused = site.start({"d", "feed.eml"});
     give_a_free_run_time_to_end();
-    EXPECT_TRUE(Site::running(waiting)) << "the second writer did not wait";
-    EXPECT_EQ(so_far, site.bytes_of("same.bin"));
-
-    const std::string rest = first_mail.substr(half);
-    ASSERT_EQ(static_cast<ssize_t>(rest.size()), write(feed, rest.data(), rest.size()));
+    EXPECT_FALSE(Site::running(refused)) << "the run waited on the pipe";
+    const Outcome one = site.finish(refused);
     close(feed);
-    const Outcome one = site.finish(writer);
-    const Outcome two = site.finish(waiting);
-    EXPECT_EQ(site.normal_out("same.bin\n"), one.out) << one.err;
+    EXPECT_EQ(2, one.status);
+    EXPECT_NE(std::string::npos, one.err.find("feed.eml")) << one.err;
+
+    const Outcome two = site.run({"d", "second.eml"});
     EXPECT_EQ(site.normal_out("same.bin\n"), two.out) << two.err;
     EXPECT_EQ(second, site.bytes_of("same.bin"));
 }

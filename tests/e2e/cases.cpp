@@ -76,6 +76,9 @@ std::string mime_header(const std::string& name)
 }
 
 const std::string kNoFile = ": No such file or directory\n";
+// The 8.3 name Wine gives longfilename.dbf and mail-message.eml.
+const std::string kWineShortName = "LONG~OPA.DBF";
+const std::string kWineShortMail = "MAIL~L0O.EML";
 
 // Base64 lines of counting(256): bytes 0-56, 57-113, 114-170, 171-227, 228-255.
 const std::string kLine1 = "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8gISIjJCUmJygpKissLS4vMDEyMzQ1Njc4";
@@ -255,6 +258,57 @@ void add_host_cases(std::vector<Case>& cases)
                         .args({"e", "order.dbf", "ORDER.DBF"})
                         .prints(kHeader)
                         .leaves("ORDER.DBF", "SGVsbG8=\n"));
+
+    // ---- Windows reads a name without its trailing dots and blanks, up to
+    // a ":"; CONIN$ and CONOUT$ are devices there too.
+    const std::vector<std::pair<std::string, std::string>> device_spellings = {
+        {"com1_colon", "com1:"},        {"nul_colon_x", "nul:x"},   {"con_colon", "con:"},
+        {"com1_blank", "com1 "},        {"com1_blank_extension", "com1 .txt"},
+        {"nul_blank", "nul "},          {"nul_dots", "nul.."},      {"conin", "CONIN$"},
+        {"conout", "CONOUT$"},          {"conout_extension", "conout$.txt"}};
+    for (const auto& [label, device] : device_spellings) {
+        cases.push_back(Case("device_spelling_target_" + label + "_is_refused")
+                            .only_on(kWine)
+                            .file("order.dbf", "Hello")
+                            .args({"e", "order.dbf", device})
+                            .exits(5)
+                            .prints(kHeader + "Can't open file for write [" + device + "]\n"));
+        cases.push_back(Case("device_spelling_source_" + label + "_is_refused")
+                            .only_on(kWine)
+                            .args({"e", device})
+                            .exits(1)
+                            .prints(kHeader + "Can't open file for read [{W}" + device + "]\n"));
+    }
+
+    // ---- The source under another spelling of its name -------------------
+    const std::vector<std::pair<std::string, std::string>> source_spellings = {
+        {"trailing_dots", "order.dbf.."}, {"trailing_blank", "order.dbf "},
+        {"trailing_dot_and_blank", "order.dbf. "}};
+    for (const auto& [label, target] : source_spellings)
+        cases.push_back(Case("target_naming_source_with_" + label + "_is_refused_on_windows")
+                            .only_on(kWine)
+                            .file("order.dbf", "Hello")
+                            .args({"e", "order.dbf", target})
+                            .exits(5)
+                            .prints(kHeader + "Can't open file for write [" + target + "]\n"));
+    cases.push_back(Case("target_naming_source_with_a_longer_extension_is_refused_on_dos")
+                        .only_on(kDos)
+                        .file("order.dbf", "Hello")
+                        .args({"e", "ORDER.DBF", "ORDER.DBFX"})
+                        .exits(5)
+                        .prints(kHeader + "Can't open file for write [ORDER.DBFX]\n"));
+    cases.push_back(Case("target_naming_source_by_its_short_name_is_refused_on_windows")
+                        .only_on(kWine)
+                        .file("longfilename.dbf", "Hello")
+                        .args({"e", "longfilename.dbf", kWineShortName})
+                        .exits(5)
+                        .prints(kHeader + "Can't open file for write [" + kWineShortName + "]\n"));
+    cases.push_back(Case("target_naming_source_by_its_long_name_is_refused_on_windows")
+                        .only_on(kWine)
+                        .file("longfilename.dbf", "Hello")
+                        .args({"e", kWineShortName, "longfilename.dbf"})
+                        .exits(5)
+                        .prints(kHeader + "Can't open file for write [longfilename.dbf]\n"));
 
     // ---- The DOS build looks for its .ini in the current folder ---------
     cases.push_back(Case("dos_ini_beside_program_only_is_not_found")
@@ -596,6 +650,35 @@ void add_decode_cases(std::vector<Case>& cases)
                         .args({"d", "sub/mail.txt"})
                         .prints(kHeader + "mail.txt\n")
                         .leaves("mail.txt", "ABC"));
+    // Windows opens "mail.txt.." and "mail.txt " as mail.txt, and a file
+    // by its 8.3 name: the file is known by its identity.
+    for (const auto& [label, name] : std::vector<std::pair<std::string, std::string>>{
+             {"trailing_dots", "mail.txt.."}, {"trailing_blank", "mail.txt "}})
+        cases.push_back(decoding("decode_attachment_naming_message_with_" + label
+                                     + "_is_refused_on_windows",
+                                 disposed("attachment; filename=\"" + name + "\""))
+                            .only_on(kWine)
+                            .exits(4)
+                            .prints(kHeader + "Can't open [{W}mail.txt] for write\n"));
+    cases.push_back(Case("decode_attachment_naming_message_by_its_short_name_is_refused_on_windows")
+                        .only_on(kWine)
+                        .file("mail-message.eml",
+                              disposed("attachment; filename=mail~l0o.eml"))
+                        .args({"d", "mail-message.eml"})
+                        .exits(4)
+                        .prints(kHeader + "Can't open [{W}mail~l0o.eml] for write\n"));
+    cases.push_back(Case("decode_target_naming_message_by_its_short_name_is_refused_on_windows")
+                        .only_on(kWine)
+                        .file("mail-message.eml", disposed("attachment; filename=a.txt"))
+                        .args({"d", "mail-message.eml", kWineShortMail})
+                        .exits(5)
+                        .prints(kHeader + "Can't open file for write [" + kWineShortMail + "]\n"));
+    // DOS cuts a name to 8.3 as it opens it: mail.txtx is mail.txt.
+    cases.push_back(decoding("decode_attachment_naming_message_with_a_longer_extension_is_refused_on_dos",
+                             disposed("attachment; filename=mail.txtx"))
+                        .only_on(kDos)
+                        .exits(4)
+                        .prints(kHeader + "Can't open [{W}mail.txtx] for write\n"));
     cases.push_back(decoding("decode_target_naming_message_gives_5",
                              disposed("attachment; filename=a.txt"))
                         .args({"d", "mail.txt", "mail.txt"})
@@ -768,34 +851,18 @@ void add_decode_cases(std::vector<Case>& cases)
                         .prints(kHeader)
                         .complains("Can't open file for read [{W}missing.txt]" + kNoFile)
                         .leaves("out.bin", ""));
-    cases.push_back(Case("decode_directory_as_message_fails_to_read")
+    cases.push_back(Case("decode_directory_as_message_is_not_opened")
                         .only_on(kLinux)
                         .dir("inbox")
                         .args({"d", "inbox"})
                         .exits(2)
                         .prints(kHeader)
                         .complains("Can't open file for read [{W}inbox]: Is a directory\n"));
-    // Full disks (links to /dev/full, which Wine writes through too): the
-    // first failed write ends the run with the status of what it wrote.
+    // Standard output on a full device: the first failed write ends the
+    // run with a status of its own. (Links to /dev/full as a target or an
+    // attachment are refused as devices; the faults tests fill a small
+    // file system instead.)
     const std::string kFull = ": No space left on device\n";
-    cases.push_back(Case("encode_to_target_on_full_disk_ends_with_status_5")
-                        .only_on(kLinux | kWine)
-                        .file("order.dbf", "hello")
-                        .link("out.b64", "/dev/full")
-                        .args({"E", "order.dbf", "out.b64"})
-                        .exits(5)
-                        .prints(kHeader)
-                        .complains("Can't write file [out.b64]" + kFull));
-    cases.push_back(decoding("decode_attachment_on_full_disk_ends_with_status_4",
-                             disposed("attachment; filename=a.txt")
-                                 + disposed("attachment; filename=full.bin")
-                                 + disposed("attachment; filename=b.txt"))
-                        .only_on(kLinux | kWine)
-                        .link("full.bin", "/dev/full")
-                        .exits(4)
-                        .prints(kHeader + "a.txt\n")
-                        .leaves("a.txt", "ABC")
-                        .complains("Can't write [{W}full.bin]" + kFull));
     cases.push_back(Case("encode_to_full_standard_output_ends_with_status_6")
                         .only_on(kLinux | kWine)
                         .file("order.dbf", "hello")

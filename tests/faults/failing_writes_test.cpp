@@ -1,5 +1,5 @@
-// Writes that fail: a target or an attachment on a full disk (a link to
-// /dev/full), an attachment that can't be created, an attachment or a
+// Writes that fail: a target or an attachment linked to a device (refused
+// before anything is written), an attachment that can't be created, an attachment or a
 // target that is the message itself, and standard output on a full disk.
 // The first failed write ends the run: status 5 for the target, 4 for an
 // attachment, 6 for standard output, with a message naming the file and the
@@ -20,15 +20,7 @@ namespace faults {
 namespace {
 
 const std::string kFull = ": No space left on device\n";
-
-// Base64 lines of 100,035 bytes: far more than a stream buffer, so that
-// writing fails in the middle of the body, not at the flush.
-std::string large_body()
-{
-    std::string lines = repeat(repeat("QUFB", 19) + "\n", 1755);
-    lines.pop_back();
-    return lines;
-}
+const std::string kNoDevice = ": No such device or address\n";
 
 struct Row {
     const char* name;
@@ -48,49 +40,23 @@ std::vector<Row> rows()
 {
     const std::string abc = base64_part("x.bin", "QUJD");
     return {
-        {"attachment_on_full_disk_ends_the_run_after_earlier_files",
+        {"attachment_linked_to_a_device_is_refused",
          {{"full.bin", "/dev/full"}},
          abc + base64_part("full.bin", "QUJD") + base64_part("y.bin", "SGVsbG8="),
          {"d", "mail.eml"},
-         4, "x.bin\n", "Can't write [{W}full.bin]" + kFull,
+         4, "x.bin\n", "Can't open [{W}full.bin] for write" + kNoDevice,
          {{"x.bin", "ABC"}}},
-        {"large_attachment_on_full_disk_ends_the_run_in_its_body",
-         {{"full.bin", "/dev/full"}},
-         base64_part("full.bin", large_body()) + base64_part("y.bin", "SGVsbG8="),
-         {"d", "mail.eml"},
-         4, "", "Can't write [{W}full.bin]" + kFull,
-         {}},
-        {"quoted_printable_attachment_on_full_disk_ends_the_run",
-         {{"full.txt", "/dev/full"}},
-         "Content-Transfer-Encoding: quoted-printable\n"
-         "Content-Disposition: attachment; filename=full.txt\n\n" + repeat("text=3D\n", 30000)
-             + "\n" + base64_part("y.bin", "SGVsbG8="),
-         {"d", "mail.eml"},
-         4, "", "Can't write [{W}full.txt]" + kFull,
-         {}},
-        {"target_on_full_disk_ends_the_run_at_the_first_attachment",
+        {"target_linked_to_a_device_is_refused",
          {{"out.bin", "/dev/full"}},
          abc + base64_part("y.bin", "SGVsbG8="),
          {"d", "mail.eml", "out.bin"},
-         5, "", "Can't write file [out.bin]" + kFull,
+         5, "", "Can't open file for write [out.bin]" + kNoDevice,
          {}},
-        {"encoding_to_target_on_full_disk_is_reported",
+        {"encoding_to_a_target_linked_to_a_device_is_refused",
          {{"out.b64", "/dev/full"}},
          "hello world",
          {"e", "mail.eml", "out.b64"},
-         5, "", "Can't write file [out.b64]" + kFull,
-         {}},
-        {"encoding_with_header_to_target_on_full_disk_is_reported",
-         {{"out.b64", "/dev/full"}},
-         "hello world",
-         {"E", "mail.eml", "out.b64"},
-         5, "", "Can't write file [out.b64]" + kFull,
-         {}},
-        {"large_encoding_to_target_on_full_disk_ends_at_the_first_block",
-         {{"out.b64", "/dev/full"}},
-         repeat("0123456789abcdef", 65536),
-         {"e", "mail.eml", "out.b64"},
-         5, "", "Can't write file [out.b64]" + kFull,
+         5, "", "Can't open file for write [out.b64]" + kNoDevice,
          {}},
         {"attachment_that_cannot_be_created_stops_after_earlier_files",
          {{"gone.bin", "missing/folder/gone.bin"}},

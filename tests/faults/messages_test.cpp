@@ -59,6 +59,7 @@ void run_row(const Row& row)
 std::string row_name(const testing::TestParamInfo<Row>& info) { return info.param.name; }
 
 const std::string kNoHeader = "No header found in source [{W}mail.eml]";
+const std::string kCantRead = "Can't open file for read [{W}mail.eml]";
 
 // ---- A message that is not a readable file ---------------------------------
 
@@ -66,16 +67,14 @@ class UnreadableMessage : public testing::TestWithParam<Row> {};
 TEST_P(UnreadableMessage, EndsTheScan) { run_row(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Rows, UnreadableMessage, testing::ValuesIn(std::vector<Row>{
-    {"folder_fails_to_read", "", 2, "",
-     "Can't open file for read [{W}mail.eml]: Is a directory\n", {},
+    {"folder_is_not_opened", "", 2, "", kCantRead + ": Is a directory\n", {},
      [](const Site& s) { s.folder("mail.eml"); }},
-    {"link_to_a_folder_fails_to_read", "", 2, "",
-     "Can't open file for read [{W}mail.eml]: Is a directory\n", {},
+    {"link_to_a_folder_is_not_opened", "", 2, "", kCantRead + ": Is a directory\n", {},
      [](const Site& s) { s.folder("inbox"); s.link("mail.eml", "inbox"); }},
     {"dangling_link_is_not_opened", "", 2, "",
      "Can't open file for read [{W}mail.eml]: No such file or directory\n", {},
      [](const Site& s) { s.link("mail.eml", "nowhere.eml"); }},
-    {"empty_device_has_no_header", "", 4, kNoHeader + "\n", "", {},
+    {"empty_device_is_not_opened", "", 2, "", kCantRead + ": No such device or address\n", {},
      [](const Site& s) { s.link("mail.eml", "/dev/null"); }},
 }), row_name);
 

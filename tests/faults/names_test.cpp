@@ -75,9 +75,10 @@ INSTANTIATE_TEST_SUITE_P(Rows, LongName, testing::ValuesIn(std::vector<Row>{
      name_of(100) + "\n", {{name_of(100), "ABC"}}},
 }), [](const testing::TestParamInfo<Row>& info) { return info.param.name; });
 
-// A name of 506 characters whose file (its first 100) is on a full disk:
-// the message names the joined path whole, and the name is not printed.
-TEST(LongNameOnFullDisk, IsNamedInTheMessageAndNotPrinted)
+// A name of 506 characters whose file (its first 100) is a link to a
+// device: refused, the message names the joined path whole, and the name
+// is not printed.
+TEST(LongNameOnADevice, IsRefusedAndNotPrinted)
 {
     Site site;
     site.link(name_of(100), "/dev/full");
@@ -87,8 +88,8 @@ TEST(LongNameOnFullDisk, IsNamedInTheMessageAndNotPrinted)
 
     EXPECT_EQ(outcome.status, 4);
     EXPECT_EQ(outcome.out, kHeader + "x.bin\n");
-    EXPECT_EQ(outcome.err, "Can't write [" + site.work() + name_of(100)
-                               + "]: No space left on device\n");
+    EXPECT_EQ(outcome.err, "Can't open [" + site.work() + name_of(100)
+                               + "] for write: No such device or address\n");
     EXPECT_EQ(site.bytes_of("x.bin"), "ABC");
 }
 

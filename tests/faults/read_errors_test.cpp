@@ -133,7 +133,7 @@ Outcome in_child(const Site& site, const std::string& bytes, std::size_t fail_at
 Outcome decode_in_child(const Site& site, const Row& row)
 {
     return in_child(site, row.message, row.message.find(row.fail_before),
-                    [] { decode_source(g_message_path.c_str()); });
+                    [] { decode_opened(std::fopen(g_message_path.c_str(), "r"), g_message_path.c_str()); });
 }
 
 const std::string kError = ": Input/output error\n";
@@ -212,7 +212,7 @@ TEST_P(EncodeReadError, EndsTheRunAsAnUnreadableSource)
 
     const Outcome outcome = in_child(site, bytes, row.fail_at, [&row] {
         with_header = row.with_header;
-        encode_file(g_message_path.c_str(), "mail.eml");
+        encode_file(std::fopen(g_message_path.c_str(), "rb"), g_message_path.c_str(), "mail.eml");
     });
 
     EXPECT_EQ(outcome.status, 1);
@@ -293,7 +293,7 @@ TEST(WriteFailingOnce, EndsEncodingWithoutTheLaterBlocks)
     const std::string bytes = repeat("0123456789abcdef", 3 * kBlock / 16);
 
     const Outcome outcome = fail_second_write(site, bytes, [] {
-        encode_file(g_message_path.c_str(), "mail.eml");
+        encode_file(std::fopen(g_message_path.c_str(), "rb"), g_message_path.c_str(), "mail.eml");
     });
 
     EXPECT_EQ(outcome.status, 5);
@@ -310,7 +310,7 @@ TEST(WriteFailingOnce, EndsDecodingWithoutTheLaterBlocks)
     const std::string message = base64_part("a.bin", body) + base64_part("b.bin", "QUJD");
 
     const Outcome outcome = fail_second_write(site, message, [] {
-        decode_source(g_message_path.c_str());
+        decode_opened(std::fopen(g_message_path.c_str(), "r"), g_message_path.c_str());
     });
 
     EXPECT_EQ(outcome.status, 5);

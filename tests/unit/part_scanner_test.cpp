@@ -946,7 +946,7 @@ TEST_F(DecodeSourceDeathTest, NoHeaderFoundLeavesTargetEmpty) {
     EXPECT_EQ(files(), expected);
 }
 
-TEST_F(DecodeSourceDeathTest, DirectoryFailsToRead) {
+TEST_F(DecodeSourceDeathTest, DirectoryIsNotOpened) {
     std::string path = root_ + "/files";
     expect_exit(path, 2, "Can't open file for read [" + path + "]: Is a directory\n");
     EXPECT_EQ(printed_, "");

@@ -44,7 +44,7 @@ int main()
     while (std::fgets(line, sizeof line, names) != nullptr) {
         line[std::strcspn(line, "\n")] = '\0';
         const std::string joined = std::string("sub\\") + line;
-        FILE* file = open_named(joined.c_str(), 4);
+        FILE* file = open_named(joined.c_str(), 4, nullptr);
         if (file == nullptr) {
             std::printf("can't open [%s]\n", line);
             ++failures;
