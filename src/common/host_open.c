@@ -10,6 +10,11 @@
 #if defined(PARTCODEC_DOS)
 
 /* One program at a time: nothing to lock. */
+void host_lock_read(FILE *stream)
+{
+    (void)stream;
+}
+
 FILE *host_open_write(const char *path)
 {
     return fopen(path, "wb");
@@ -101,16 +106,20 @@ static int is_disk_file(int fd)
     return GetFileType((HANDLE)_get_osfhandle(fd)) == FILE_TYPE_DISK;
 }
 
-/* Waits for the writer before. */
-static void lock_file(int fd)
+/* Waits for the writer before (a reader: for the writer at work, while
+ * other readers read on). */
+static void lock_as(int fd, DWORD kind)
 {
     OVERLAPPED where;
 
     ZeroMemory(&where, sizeof where);
     where.Offset = LOCK_OFFSET_LOW;
     where.OffsetHigh = LOCK_OFFSET_HIGH;
-    (void)LockFileEx((HANDLE)_get_osfhandle(fd), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &where);
+    (void)LockFileEx((HANDLE)_get_osfhandle(fd), kind, 0, 1, 0, &where);
 }
+
+#define lock_file(fd) lock_as(fd, LOCKFILE_EXCLUSIVE_LOCK)
+#define lock_shared(fd) lock_as(fd, 0)
 
 #define empty_file(fd) _chsize(fd, 0)
 #define close_file(fd) _close(fd)
@@ -138,17 +147,20 @@ static int is_disk_file(int fd)
  * before; Linux's NFS client hands it to the server, so runs on several
  * hosts follow one another too. A wait cut short by a signal is taken
  * up again. */
-static void lock_file(int fd)
+static void lock_as(int fd, short kind)
 {
     struct flock lock;
 
-    lock.l_type = F_WRLCK;
+    lock.l_type = kind;
     lock.l_whence = SEEK_SET;
     lock.l_start = 0;
     lock.l_len = 0;
     while (fcntl(fd, F_SETLKW, &lock) == -1 && errno == EINTR)
         ;
 }
+
+#define lock_file(fd) lock_as(fd, F_WRLCK)
+#define lock_shared(fd) lock_as(fd, F_RDLCK)
 
 #define empty_file(fd) ftruncate(fd, 0)
 #define close_file(fd) close(fd)
@@ -187,6 +199,23 @@ static FILE *stream_on_opened(int fd, int saved_errno)
     host_unbuffered(stream);
     errno = saved_errno;
     return stream;
+}
+
+/* A reader shares the lock with other readers; a writer's lock waits
+ * until the last of them has closed the file, and they wait for it. */
+void host_lock_read(FILE *stream)
+{
+    int saved_errno, fd;
+
+    saved_errno = errno;
+#if defined(_WIN32)
+    fd = _fileno(stream);
+#else
+    fd = fileno(stream);
+#endif
+    if (is_disk_file(fd))
+        lock_shared(fd);
+    errno = saved_errno;
 }
 
 FILE *host_open_write(const char *path)

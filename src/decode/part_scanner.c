@@ -327,6 +327,7 @@ void decode_source(const char *path)
     stream = fopen(path, HOST_MAIL_MODE);
     if (stream == NULL)
         report_error(2, MSG_CANT_READ, path);
+    host_lock_read(stream);
     host_unbuffered(stream);
     source = &mail;
     reader_start(source, stream, mail_buffer, HOST_READ_SIZE);

@@ -121,6 +121,7 @@ void encode_file(const char *source_path, const char *display_name)
     source = fopen(source_path, "rb");
     if (source == NULL)
         report_error(1, MSG_CANT_READ, source_path);
+    host_lock_read(source);
     host_unbuffered(source);
     if (with_header) {
         fprintf(output, "Content-Transfer-Encoding: base64%c%c", 13, 10);
