@@ -207,6 +207,8 @@ void host_lock_read(FILE *stream)
 {
     int saved_errno, fd;
 
+    if (stream == NULL)
+        return;
     saved_errno = errno;
 #if defined(_WIN32)
     fd = _fileno(stream);
