@@ -160,7 +160,24 @@ static void lock_as(int fd, short kind)
 }
 
 #define lock_file(fd) lock_as(fd, F_WRLCK)
-#define lock_shared(fd) lock_as(fd, F_RDLCK)
+
+/* The size and pages a network file system's client (FUSE) cached
+ * before the lock may be from before another host's writer: it asks
+ * the server for them again only at an open, which came before the wait,
+ * or when they are old. Once locked, the size is asked for anew (which
+ * drops pages of another size or time) and the pages are dropped. */
+static void lock_shared(int fd)
+{
+#if defined(AT_STATX_FORCE_SYNC) && defined(STATX_SIZE)
+    struct statx fresh;
+#endif
+
+    lock_as(fd, F_RDLCK);
+#if defined(AT_STATX_FORCE_SYNC) && defined(STATX_SIZE)
+    (void)statx(fd, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_SIZE | STATX_MTIME, &fresh);
+#endif
+    (void)posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+}
 
 #define empty_file(fd) ftruncate(fd, 0)
 #define close_file(fd) close(fd)
