@@ -195,6 +195,12 @@ FILE *host_open_read(const char *path, const char *mode, int *not_file);
  * call left it; on success errno is left as it was. */
 FILE *host_open_write(const char *path, FILE *reading);
 
+/* Locks a file just opened for reading so that no run writes it until
+ * it is closed, waiting while one does; others may read it meanwhile.
+ * Where the file system can't lock, and on DOS, the file is read as it
+ * is. errno is left as it was. */
+void host_lock_read(FILE *stream);
+
 /* Opens the joined path for writing as host_open_write does. Where
  * HOST_WIDE_NAMES is set, the file is named through the UTF-16 calls:
  * the bytes from name_at on (the file name) are UTF-8, the ones before

@@ -9,8 +9,14 @@
 
 #if defined(PARTCODEC_DOS)
 
-/* One program at a time: nothing to lock. The system refuses folders,
- * and device names are refused before a file is opened. */
+/* One program at a time: nothing to lock. */
+void host_lock_read(FILE *stream)
+{
+    (void)stream;
+}
+
+/* The system refuses folders, and device names are refused before a
+ * file is opened. */
 FILE *host_open_read(const char *path, const char *mode, int *not_file)
 {
     *not_file = 0;
@@ -138,16 +144,20 @@ static int same_open_file(int fd, FILE *other)
 #define blocking(fd) 0
 #define names_other_than_file(path) 0
 
-/* Waits for the writer before. */
-static void lock_file(int fd)
+/* Waits for the writer before (a reader: for the writer at work, while
+ * other readers read on). */
+static void lock_as(int fd, DWORD kind)
 {
     OVERLAPPED where;
 
     ZeroMemory(&where, sizeof where);
     where.Offset = LOCK_OFFSET_LOW;
     where.OffsetHigh = LOCK_OFFSET_HIGH;
-    (void)LockFileEx((HANDLE)_get_osfhandle(fd), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &where);
+    (void)LockFileEx((HANDLE)_get_osfhandle(fd), kind, 0, 1, 0, &where);
 }
+
+#define lock_file(fd) lock_as(fd, LOCKFILE_EXCLUSIVE_LOCK)
+#define lock_shared(fd) lock_as(fd, 0)
 
 #define empty_file(fd) _chsize(fd, 0)
 #define close_file(fd) _close(fd)
@@ -219,16 +229,36 @@ static int blocking(int fd)
  * before; Linux's NFS client hands it to the server, so runs on several
  * hosts follow one another too. A wait cut short by a signal is taken
  * up again. */
-static void lock_file(int fd)
+static void lock_as(int fd, short kind)
 {
     struct flock lock;
 
-    lock.l_type = F_WRLCK;
+    lock.l_type = kind;
     lock.l_whence = SEEK_SET;
     lock.l_start = 0;
     lock.l_len = 0;
     while (fcntl(fd, F_SETLKW, &lock) == -1 && errno == EINTR)
         ;
+}
+
+#define lock_file(fd) lock_as(fd, F_WRLCK)
+
+/* The size and pages a network file system's client (FUSE) cached
+ * before the lock may be from before another host's writer: it asks
+ * the server for them again only at an open, which came before the wait,
+ * or when they are old. Once locked, the size is asked for anew (which
+ * drops pages of another size or time) and the pages are dropped. */
+static void lock_shared(int fd)
+{
+#if defined(AT_STATX_FORCE_SYNC) && defined(STATX_SIZE)
+    struct statx fresh;
+#endif
+
+    lock_as(fd, F_RDLCK);
+#if defined(AT_STATX_FORCE_SYNC) && defined(STATX_SIZE)
+    (void)statx(fd, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_SIZE | STATX_MTIME, &fresh);
+#endif
+    (void)posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
 }
 
 #define empty_file(fd) ftruncate(fd, 0)
@@ -286,6 +316,25 @@ static FILE *stream_on_opened(int fd, int saved_errno, FILE *reading)
     return stream;
 }
 
+/* A reader shares the lock with other readers; a writer's lock waits
+ * until the last of them has closed the file, and they wait for it. */
+void host_lock_read(FILE *stream)
+{
+    int saved_errno, fd;
+
+    if (stream == NULL)
+        return;
+    saved_errno = errno;
+#if defined(_WIN32)
+    fd = _fileno(stream);
+#else
+    fd = fileno(stream);
+#endif
+    if (is_disk_file(fd))
+        lock_shared(fd);
+    errno = saved_errno;
+}
+
 FILE *host_open_read(const char *path, const char *mode, int *not_file)
 {
     FILE *stream;
@@ -307,6 +356,7 @@ FILE *host_open_read(const char *path, const char *mode, int *not_file)
     stream = stream_on(fd, mode);
     if (stream == NULL)
         return given_up(fd);
+    host_lock_read(stream);
     errno = saved_errno;
     return stream;
 }

@@ -213,6 +213,13 @@ void Cluster::create_volume()
     // Every brick on one host, and below the root file system's folders.
     create.push_back("force");
     gluster(create);
+    // The client's caches keep pages and sizes of a file for a while
+    // without asking the bricks: a mount that did not write the file last
+    // would read old pages mixed with new ones, locked or not.
+    for (const char* option : {"performance.io-cache", "performance.read-ahead",
+                               "performance.quick-read", "performance.open-behind",
+                               "performance.flush-behind", "performance.stat-prefetch"})
+        gluster({"volume", "set", kVolume, option, "off"});
     gluster({"volume", "start", kVolume});
     volume_started_ = true;
 }

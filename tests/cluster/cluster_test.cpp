@@ -2,7 +2,8 @@
 // behind HAProxy: rounds of requests at once that write one file (one
 // target from different sources, attachments of one name from different
 // mails) leave it as one run's whole output on every brick and through
-// both mounts, and the other web server then reads it whole; a brick killed
+// both mounts, requests that encode it meanwhile get one run's whole
+// output, and the other web server then reads it whole; a brick killed
 // in the middle of a round changes nothing and heals; a web server down
 // leaves the requests to the other.
 //   partcodec_cluster --program=PATH --folder=DIR [gtest flags]
@@ -161,6 +162,42 @@ protected:
         }
     }
 
+    // The writers' requests at once, each of the first kReaders followed
+    // by one that encodes the file they write; each writer's answer must
+    // be `printed`, and each reader's the encoding of one of the views
+    // (what the file held before, or one writer's whole output).
+    void round_with_readers(const std::vector<std::string>& writers, const std::string& printed,
+                            const std::string& name, const std::vector<std::string>& views)
+    {
+        std::vector<std::string> targets;
+        std::vector<bool> reads;
+        for (std::size_t k = 0; k < writers.size(); ++k) {
+            targets.push_back(writers[k]);
+            reads.push_back(false);
+            if (k < kReaders) {
+                targets.push_back("/cgi-bin/partcodec?e+" + name);
+                reads.push_back(true);
+            }
+        }
+        const std::vector<Answer> answers = at_once(c_->proxy_port(), targets);
+        const std::set<std::string> allowed(views.begin(), views.end());
+        for (std::size_t i = 0; i < answers.size(); ++i) {
+            const Answer& a = answers[i];
+            EXPECT_EQ(a.status, 200) << a.error;
+            if (!reads[i]) {
+                EXPECT_EQ(a.body, printed);
+                continue;
+            }
+            const std::string seen = e2e::unbase64(a.body);
+            EXPECT_TRUE(a.body == e2e::mode_e_lines(seen))
+                << "request " << i + 1 << ": the encoding of " << name << " is not whole";
+            EXPECT_EQ(allowed.count(seen), 1u)
+                << "request " << i + 1 << " saw " << seen.size() << " bytes of " << name
+                << ", no run's whole output";
+        }
+    }
+
+    static constexpr std::size_t kReaders = 3;
     cluster::Cluster* c_ = nullptr;
 };
 
@@ -170,6 +207,8 @@ constexpr std::size_t kSize = 3 * 1024 * 1024;
 
 TEST_F(Cluster, RoundsIntoOneTargetLeaveOneRunsWholeOutput)
 {
+    std::string before = "before the first round\n";
+    c_->put("out.txt", before);
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round + 1));
         std::vector<std::string> targets, outputs;
@@ -180,17 +219,19 @@ TEST_F(Cluster, RoundsIntoOneTargetLeaveOneRunsWholeOutput)
             targets.push_back("/cgi-bin/partcodec?e+" + source + "+out.txt");
             outputs.push_back(e2e::mode_e_lines(bytes));
         }
-        for (const Answer& a : at_once(c_->proxy_port(), targets)) {
-            EXPECT_EQ(a.status, 200) << a.error;
-            EXPECT_EQ(a.body, "");
-        }
+        std::vector<std::string> views = outputs;
+        views.push_back(before);
+        round_with_readers(targets, "", "out.txt", views);
         const std::string kept = expect_one_whole("out.txt", outputs);
         expect_each_server_encodes("out.txt", kept);
+        before = kept;
     }
 }
 
 TEST_F(Cluster, RoundsOfMailsLeaveOneWholeAttachment)
 {
+    std::string before = "before the first round\n";
+    c_->put("same.bin", before);
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round + 1));
         std::vector<std::string> targets, originals;
@@ -201,12 +242,12 @@ TEST_F(Cluster, RoundsOfMailsLeaveOneWholeAttachment)
             targets.push_back("/cgi-bin/partcodec?d+" + mail);
             originals.push_back(bytes);
         }
-        for (const Answer& a : at_once(c_->proxy_port(), targets)) {
-            EXPECT_EQ(a.status, 200) << a.error;
-            EXPECT_EQ(a.body, "same.bin\n");
-        }
+        std::vector<std::string> views = originals;
+        views.push_back(before);
+        round_with_readers(targets, "same.bin\n", "same.bin", views);
         const std::string kept = expect_one_whole("same.bin", originals);
         expect_each_server_encodes("same.bin", kept);
+        before = kept;
     }
 }
 

@@ -1,7 +1,8 @@
 // Runs that write one file at the same time, as a web server starts them
 // for requests that come together: the file must end as one run's whole
-// output, a run that finds the file locked waits for the writer before it,
-// and a single run still writes the file in place.
+// output, and a run that reads it meanwhile must see one run's whole
+// output; a writer waits for the writer or the readers before it, a
+// reader for the writer; a single run still writes the file in place.
 //   partcodec_concurrency --program=PATH [--wineprefix=DIR] [gtest flags]
 // With --wineprefix the program is the Windows build, run under Wine.
 #include <gtest/gtest.h>
@@ -35,6 +36,7 @@ bool under_wine() { return !g_wine_prefix.empty(); }
 
 constexpr auto kRunLimit = std::chrono::seconds(120);
 constexpr int kRunsAtOnce = 4;
+constexpr int kReadersAtOnce = 3;
 
 // What a text stream of the program's host writes for these bytes.
 std::string as_text(const std::string& text)
@@ -202,15 +204,16 @@ private:
     std::vector<std::pair<pid_t, int>> pids_;
 };
 
-// Holds a POSIX write lock over a whole file, as another writer would.
-// Closing any other descriptor of the file would drop the lock, so the
-// test reads the file through this one.
+// Holds a POSIX lock over a whole file, as another writer (F_WRLCK) or
+// reader (F_RDLCK) would. Closing any other descriptor of the file would
+// drop the lock, so the test reads and writes the file through this one.
 class HeldLock {
 public:
-    explicit HeldLock(const std::string& path) : fd_(open(path.c_str(), O_RDWR | O_CLOEXEC))
+    explicit HeldLock(const std::string& path, short type = F_WRLCK)
+        : fd_(open(path.c_str(), O_RDWR | O_CLOEXEC))
     {
         struct flock lock {};
-        lock.l_type = F_WRLCK;
+        lock.l_type = type;
         lock.l_whence = SEEK_SET;
         if (fd_ < 0 || fcntl(fd_, F_SETLK, &lock) != 0)
             throw std::runtime_error("can't lock " + path);
@@ -229,6 +232,12 @@ public:
             all.append(block, static_cast<std::size_t>(got));
             at += got;
         }
+    }
+    void replace(const std::string& bytes) const
+    {
+        if (ftruncate(fd_, 0) != 0
+            || pwrite(fd_, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()))
+            throw std::runtime_error("can't write the locked file");
     }
     void release()
     {
@@ -258,27 +267,53 @@ int whose(const std::string& bytes, const std::vector<std::string>& candidates)
     return -1;
 }
 
+// A run that encoded a file (mode e, no target): it ended normally and
+// what it encoded is one of the candidates, whole.
+void expect_whole_view(const Site& site, const Outcome& outcome,
+                       const std::vector<std::string>& candidates, const std::string& where)
+{
+    EXPECT_EQ(site.normal_status(), outcome.status) << where;
+    EXPECT_EQ("", outcome.err) << where;
+    const std::string header = site.normal_out();
+    ASSERT_EQ(header, outcome.out.substr(0, header.size())) << where;
+    const std::string seen = e2e::unbase64(outcome.out.substr(header.size()));
+    EXPECT_EQ(site.normal_out(e2e::mode_e_lines(seen)), outcome.out)
+        << where << ": the encoding is not whole";
+    EXPECT_NE(-1, whose(seen, candidates))
+        << where << ": the reader saw " << seen.size()
+        << " bytes, none of the runs' whole output";
+}
+
 // ---- Rounds of runs at once -------------------------------------------------
 
 using Arguments = std::vector<std::string>;
 
 // Round after round, kRunsAtOnce runs started at once, run n with
-// arguments(n); each must end normally printing `printed`, and the file
-// they all write must then be one of the candidates, whole.
+// arguments(n), each followed by a reader that encodes the file they all
+// write; each writer must end normally printing `printed`, each reader
+// must see one of the candidates whole (the file starts as the first),
+// and the file must then be one of them, whole.
 void expect_rounds(Site& site, const std::function<Arguments(int)>& arguments,
                    const std::string& printed, const std::string& file,
                    const std::vector<std::string>& candidates)
 {
+    site.put(file, candidates.front());
     for (int round = 0; round < rounds(); ++round) {
-        std::vector<pid_t> runs;
-        for (int n = 0; n < kRunsAtOnce; ++n)
+        std::vector<pid_t> runs, readers;
+        for (int n = 0; n < kRunsAtOnce; ++n) {
             runs.push_back(site.start(arguments(n)));
+            if (n < kReadersAtOnce)
+                readers.push_back(site.start({"e", file}));
+        }
         for (pid_t pid : runs) {
             const Outcome outcome = site.finish(pid);
             EXPECT_EQ(site.normal_status(), outcome.status) << "round " << round;
             EXPECT_EQ(site.normal_out(printed), outcome.out) << "round " << round;
             EXPECT_EQ("", outcome.err) << "round " << round;
         }
+        for (pid_t pid : readers)
+            expect_whole_view(site, site.finish(pid), candidates,
+                              "round " + std::to_string(round) + ", reader");
         const std::string left = site.bytes_of(file);
         ASSERT_NE(-1, whose(left, candidates))
             << "round " << round << ": " << file << " (" << left.size()
@@ -339,11 +374,48 @@ TEST(Waiting, RunWaitsWhileTheFileIsLockedThenWritesItWhole)
     EXPECT_TRUE(Site::running(writer)) << "the run did not wait for the lock";
     EXPECT_EQ("old\n", lock.bytes()) << "the file was emptied under the lock";
 
-    // Reading takes no lock.
+    lock.release();
+    const Outcome written = site.finish(writer);
+    EXPECT_EQ(site.normal_status(), written.status) << written.err;
+    EXPECT_EQ(site.normal_out(), written.out);
+    EXPECT_EQ(site.bytes_of("ref.txt"), site.bytes_of("out.txt"));
+}
+
+TEST(Waiting, ReaderWaitsWhileTheFileIsWrittenThenReadsItWhole)
+{
+    Site site;
+    site.put("out.txt", "old\n");
+
+    HeldLock lock(site.work() + "out.txt");
+    const pid_t reader = site.start({"e", "out.txt"});
+    give_a_free_run_time_to_end();
+    EXPECT_TRUE(Site::running(reader)) << "the reader did not wait for the lock";
+    lock.replace("new\n");
+
+    lock.release();
+    const Outcome read = site.finish(reader);
+    EXPECT_EQ(site.normal_status(), read.status);
+    EXPECT_EQ(site.normal_out("bmV3Cg==\n"), read.out);
+    EXPECT_EQ("", read.err);
+}
+
+TEST(Waiting, ReadersShareTheFileAndAWriterWaitsForThem)
+{
+    Site site;
+    site.put("src", e2e::random_bytes(1 << 20, 310));
+    ASSERT_EQ(site.normal_status(), site.run({"e", "src", "ref.txt"}).status);
+    site.put("out.txt", "old\n");
+
+    HeldLock lock(site.work() + "out.txt", F_RDLCK);
     const Outcome reader = site.run({"e", "out.txt"});
     EXPECT_EQ(site.normal_status(), reader.status);
     EXPECT_EQ(site.normal_out("b2xkCg==\n"), reader.out);
     EXPECT_EQ("", reader.err);
+
+    const pid_t writer = site.start({"e", "src", "out.txt"});
+    give_a_free_run_time_to_end();
+    EXPECT_TRUE(Site::running(writer)) << "the writer did not wait for the reader";
+    EXPECT_EQ("old\n", lock.bytes()) << "the file was emptied under the reader";
 
     lock.release();
     const Outcome written = site.finish(writer);

@@ -72,6 +72,39 @@ inline std::string base64(const std::string& bytes)
     return text;
 }
 
+// The bytes base64 text stands for: line breaks and blanks are skipped,
+// the first "=" ends it.
+inline std::string unbase64(const std::string& text)
+{
+    std::string bytes;
+    unsigned group = 0;
+    int bits = 0;
+    for (char ch : text) {
+        int value;
+        if (ch >= 'A' && ch <= 'Z')
+            value = ch - 'A';
+        else if (ch >= 'a' && ch <= 'z')
+            value = ch - 'a' + 26;
+        else if (ch >= '0' && ch <= '9')
+            value = ch - '0' + 52;
+        else if (ch == '+')
+            value = 62;
+        else if (ch == '/')
+            value = 63;
+        else if (ch == '=')
+            break;
+        else
+            continue;
+        group = (group << 6 | static_cast<unsigned>(value)) & 0xFFFFFFu;
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            bytes += static_cast<char>(group >> bits & 0xFFu);
+        }
+    }
+    return bytes;
+}
+
 // What mode e writes for bytes: lines of 76 characters, each ended by LF,
 // and one LF more after the last (an empty line when it was full).
 inline std::string mode_e_lines(const std::string& bytes)
