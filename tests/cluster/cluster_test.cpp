@@ -56,6 +56,19 @@ std::optional<std::string> read_file(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
+// A mount's view of a file the bricks hold whole: the client may serve
+// pages it read before the round for a moment, so a view that is none of
+// the allowed ones is read again, for up to five seconds.
+std::optional<std::string> read_settled(const std::string& path, const std::set<std::string>& allowed)
+{
+    std::optional<std::string> bytes = read_file(path);
+    for (int tries = 0; tries < 50 && bytes && allowed.count(*bytes) == 0; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        bytes = read_file(path);
+    }
+    return bytes;
+}
+
 // The cluster, started once for every test.
 cluster::Cluster* g_cluster = nullptr;
 
@@ -129,10 +142,10 @@ protected:
         std::vector<std::pair<std::string, std::optional<std::string>>> views;
         for (int b : bricks)
             views.push_back({"brick " + std::to_string(b + 1), read_file(c_->brick_work(b) + name)});
+        const std::set<std::string> allowed(candidates.begin(), candidates.end());
         for (int s = 0; s < c_->web_servers(); ++s)
             views.push_back({"mount of web server " + std::to_string(s + 1),
-                             read_file(c_->work(s) + name)});
-        const std::set<std::string> allowed(candidates.begin(), candidates.end());
+                             read_settled(c_->work(s) + name, allowed)});
         std::optional<std::string> first;
         for (const auto& [where, bytes] : views) {
             if (!bytes) {
