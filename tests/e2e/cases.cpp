@@ -186,19 +186,26 @@ void add_host_cases(std::vector<Case>& cases)
         {"nul_extension", "nul.txt"}, {"com1", "com1"},      {"com9_extension", "COM9.LOG"},
         {"lpt1", "lpt1"},         {"lpt9_two_dots", "lpt9.a.b"}, {"in_subfolder", "sub/con.txt"},
         {"backslash_subfolder", "sub\\nul"}};
-    for (const auto& [label, device] : devices) {
-        cases.push_back(Case("device_target_" + label + "_is_refused")
-                            .not_on(kLinux)
+    // A device as the target and as the source: refused as files that
+    // can't be opened.
+    const auto push_refused_device = [&cases](const std::string& label, const std::string& device,
+                                              unsigned platforms) {
+        cases.push_back(Case("device_" + label.substr(0, label.find('|')) + "target_" +
+                             label.substr(label.find('|') + 1) + "_is_refused")
+                            .only_on(platforms)
                             .file("order.dbf", "Hello")
                             .args({"e", "order.dbf", device})
                             .exits(5)
                             .prints(kHeader + "Can't open file for write [" + device + "]\n"));
-        cases.push_back(Case("device_source_" + label + "_is_refused")
-                            .not_on(kLinux)
+        cases.push_back(Case("device_" + label.substr(0, label.find('|')) + "source_" +
+                             label.substr(label.find('|') + 1) + "_is_refused")
+                            .only_on(platforms)
                             .args({"e", device})
                             .exits(1)
                             .prints(kHeader + "Can't open file for read [{W}" + device + "]\n"));
-    }
+    };
+    for (const auto& [label, device] : devices)
+        push_refused_device("|" + label, device, kAllPlatforms & ~kLinux);
     cases.push_back(Case("device_message_is_refused_with_status_2")
                         .not_on(kLinux)
                         .args({"d", "prn.eml"})
@@ -266,19 +273,8 @@ void add_host_cases(std::vector<Case>& cases)
         {"com1_blank", "com1 "},        {"com1_blank_extension", "com1 .txt"},
         {"nul_blank", "nul "},          {"nul_dots", "nul.."},      {"conin", "CONIN$"},
         {"conout", "CONOUT$"},          {"conout_extension", "conout$.txt"}};
-    for (const auto& [label, device] : device_spellings) {
-        cases.push_back(Case("device_spelling_target_" + label + "_is_refused")
-                            .only_on(kWine)
-                            .file("order.dbf", "Hello")
-                            .args({"e", "order.dbf", device})
-                            .exits(5)
-                            .prints(kHeader + "Can't open file for write [" + device + "]\n"));
-        cases.push_back(Case("device_spelling_source_" + label + "_is_refused")
-                            .only_on(kWine)
-                            .args({"e", device})
-                            .exits(1)
-                            .prints(kHeader + "Can't open file for read [{W}" + device + "]\n"));
-    }
+    for (const auto& [label, device] : device_spellings)
+        push_refused_device("spelling_|" + label, device, kWine);
 
     // ---- The source under another spelling of its name -------------------
     const std::vector<std::pair<std::string, std::string>> source_spellings = {
