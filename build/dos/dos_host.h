@@ -8,8 +8,6 @@
 #define HOST_SLASH_SEPARATES 0
 #define HOST_FOLDS_NAME_CASE 1
 #define HOST_HAS_INODES 0
-#define HOST_DEVICE_NAMES 1
-#define HOST_EXTRA_DEVICE "clock$"
 #define HOST_NORMAL_STATUS 0
 #define HOST_CONFIG_FROM_NAME 1   /* looked up in the current directory */
 #ifndef HOST_NAME_RULES

@@ -45,6 +45,11 @@ int name_is_refused(const char *name);
 /* Non-zero when a name from the message would open a device. */
 int name_is_device(const char *name);
 
+/* Non-zero when the first length bytes of name, up to the first "." and
+ * without trailing blanks, are a name the host reserves for a device, in
+ * any letter case. */
+int names_device(const char *name, unsigned length);
+
 /* Non-zero when two joined paths name the same file. Leaves errno as
  * it found it. */
 int same_file(const char *first, const char *second);

@@ -14,7 +14,6 @@
 #define HOST_SLASH_SEPARATES 0   /* only the backslash separates argument 0 */
 #define HOST_FOLDS_NAME_CASE 1   /* file names match in any letter case */
 #define HOST_HAS_INODES 0
-#define HOST_DEVICE_NAMES 1      /* CON, PRN, ... open devices */
 #define HOST_NORMAL_STATUS 1
 #define HOST_WIDE_NAMES 1        /* file names are UTF-16 */
 #ifndef HOST_NAME_RULES
@@ -38,7 +37,6 @@
 #define HOST_SLASH_SEPARATES 1
 #define HOST_FOLDS_NAME_CASE 0
 #define HOST_HAS_INODES 1
-#define HOST_DEVICE_NAMES 0
 #define HOST_NORMAL_STATUS 1
 #ifndef HOST_NAME_RULES
 #define HOST_NAME_RULES NAMES_POSIX

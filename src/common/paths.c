@@ -24,7 +24,7 @@ static int is_separator(int ch)
     return ch == '/' || ch == '\\';
 }
 
-#if HOST_FOLDS_NAME_CASE || HOST_DEVICE_NAMES
+#if HOST_FOLDS_NAME_CASE
 static int fold(int ch)
 {
     return ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch;
@@ -50,20 +50,7 @@ static int leaves_work_dir(const char *name, int limit)
     return 0;
 }
 
-#if HOST_DEVICE_NAMES
-static const char *const device_names[] = {
-    "con", "prn", "aux", "nul",
-    "com1", "com2", "com3", "com4", "com5", "com6", "com7", "com8", "com9",
-    "lpt1", "lpt2", "lpt3", "lpt4", "lpt5", "lpt6", "lpt7", "lpt8", "lpt9",
-#ifdef HOST_EXTRA_DEVICE
-    HOST_EXTRA_DEVICE,
-#endif
-#if defined(_WIN32)
-    "conin$", "conout$",
-#endif
-    NULL
-};
-
+#if HOST_NAME_DEVICES
 /* The final component of the first `limit` characters as the system
  * reads it: cut at its first ":", without trailing dots and blanks; its
  * part up to the first ".", without trailing blanks, compared with the
@@ -71,8 +58,7 @@ static const char *const device_names[] = {
 static int opens_device(const char *name, int limit)
 {
     const char *start;
-    const char *device;
-    int n, k, length;
+    int n, length;
 
     start = name;
     for (n = 0; n < limit && name[n] != '\0'; n++)
@@ -83,26 +69,13 @@ static int opens_device(const char *name, int limit)
         ;
     while (length > 0 && (start[length - 1] == '.' || start[length - 1] == ' '))
         length--;
-    for (n = 0; n < length && start[n] != '.'; n++)
-        ;
-    length = n;
-    while (length > 0 && start[length - 1] == ' ')
-        length--;
-    for (k = 0; device_names[k] != NULL; k++) {
-        device = device_names[k];
-        for (n = 0; device[n] != '\0' && n < length
-                    && fold((unsigned char)start[n]) == device[n]; n++)
-            ;
-        if (device[n] == '\0' && n == length)
-            return 1;
-    }
-    return 0;
+    return names_device(start, (unsigned)length);
 }
 #endif
 
 int name_is_device(const char *name)
 {
-#if HOST_DEVICE_NAMES
+#if HOST_NAME_DEVICES
     return opens_device(name, NAME_LIMIT);
 #else
     (void)name;

@@ -315,37 +315,6 @@ static int refused_byte(int ch)
         || strchr(HOST_NAME_REFUSES, ch) != NULL;
 }
 
-#if HOST_NAME_DEVICES
-/* Each device name after the other, a "\0" behind each. */
-static const char device_list[] = "con\0prn\0aux\0nul\0" HOST_NAME_MORE_DEVICES;
-
-/* The part before the first dot, trailing blanks dropped, is a device's
- * name in any letter case. */
-static int names_device(const char *name)
-{
-    char stem[8];
-    const char *device;
-    unsigned n, length;
-
-    for (length = 0; name[length] != '\0' && name[length] != '.'; length++)
-        ;
-    while (length > 0 && name[length - 1] == ' ')
-        length--;
-    if (length >= sizeof stem)
-        return 0;
-    for (n = 0; n < length; n++)
-        stem[n] = (char)small_letter((unsigned char)name[n]);
-    stem[length] = '\0';
-    if (length == 4 && (memcmp(stem, "com", 3) == 0 || memcmp(stem, "lpt", 3) == 0)
-        && stem[3] >= '1' && stem[3] <= '9')
-        return 1;
-    for (device = device_list; *device != '\0'; device += strlen(device) + 1)
-        if (strcmp(stem, device) == 0)
-            return 1;
-    return 0;
-}
-#endif
-
 void host_file_name(char *name)
 {
     char *p;
@@ -373,7 +342,7 @@ void host_file_name(char *name)
             name[n] = '_';
 #endif
 #if HOST_NAME_DEVICES
-    if (names_device(name)) {
+    if (names_device(name, (unsigned)strlen(name))) {
         length = (unsigned)strlen(name);
         memmove(name + 1, name, length + 1);
         name[0] = '_';
