@@ -10,12 +10,21 @@
 #include "dos_host.h"
 #elif defined(_WIN32)
 #include <stdlib.h>
-#define HOST_PATH_MAX _MAX_PATH
+/* Argument 0 is UTF-8: up to 3 bytes for each of the system's units. */
+#define HOST_PATH_MAX (_MAX_PATH * 3)
 #define HOST_SLASH_SEPARATES 0   /* only the backslash separates argument 0 */
 #define HOST_FOLDS_NAME_CASE 1   /* file names match in any letter case */
 #define HOST_HAS_INODES 0
 #define HOST_NORMAL_STATUS 1
 #define HOST_WIDE_NAMES 1        /* file names are UTF-16 */
+/* The arguments from the UTF-16 command line, as UTF-8 (when it can't be
+ * read, they stay as the runtime gave them). */
+void host_arguments(int *argc, char ***argv);
+/* The configuration file at a UTF-8 path, for reading as text. */
+FILE *host_open_config(const char *path);
+/* Called once the working directory is read: UTF-8 when its bytes are,
+ * else in the code page of the narrow file calls. */
+void host_work_dir_read(void);
 #ifndef HOST_NAME_RULES
 #define HOST_NAME_RULES NAMES_WINDOWS
 #endif
@@ -120,6 +129,13 @@ unsigned text_read(struct reader *source);
 #define HOST_MAIL_MODE "r"
 #endif
 
+/* Elsewhere names are bytes, as the system takes them. */
+#if !HOST_WIDE_NAMES
+#define host_arguments(argc, argv) ((void)0)
+#define host_open_config(path) fopen(path, "rt")
+#define host_work_dir_read() ((void)0)
+#endif
+
 #ifndef HOST_CONFIG_FROM_NAME
 #define HOST_CONFIG_FROM_NAME 0  /* the configuration lies beside the program */
 #endif
@@ -200,16 +216,16 @@ FILE *host_open_write(const char *path, FILE *reading);
 void host_lock_read(FILE *stream);
 
 /* Opens the joined path for writing as host_open_write does. Where
- * HOST_WIDE_NAMES is set, the file is named through the UTF-16 calls:
+ * HOST_WIDE_NAMES is set, every file is named through the UTF-16 calls:
  * the bytes from name_at on (the file name) are UTF-8, the ones before
- * (the working directory) in the code page of the narrow file calls. */
+ * (the working directory) as host_work_dir_read found them. */
 FILE *open_named(const char *joined, unsigned name_at, FILE *reading);
 
 #if HOST_WIDE_NAMES
-/* The name, UTF-8 or (with in_code_page) in the narrow calls' code page,
- * in capitals as the file system compares names, into key (size bytes)
- * as UTF-8; its length, or 0 where it can't be converted or is longer. */
-unsigned host_fold_name(const char *name, int in_code_page, char *key, unsigned size);
+/* The UTF-8 name in capitals as the file system compares names, into
+ * key (size bytes) as UTF-8; its length, or 0 where it can't be
+ * converted or is longer. */
+unsigned host_fold_name(const char *name, char *key, unsigned size);
 #endif
 
 #endif

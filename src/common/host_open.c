@@ -1,10 +1,13 @@
 /* Opening a file for writing, as fopen(path, "wb") does, except that
  * the file is locked before it is emptied: runs that write one file at
  * the same time follow one another instead of writing into each other.
- * On Windows, attachments' files are named through the UTF-16 calls, and
- * their names compared as its file systems compare them. */
+ * On Windows, names are UTF-8 inside the program and UTF-16 at the
+ * system: the arguments come from the UTF-16 command line, every file is
+ * named through the UTF-16 calls, and names are compared as its file
+ * systems compare them. */
 #include <errno.h>
 #include <stdio.h>
+#include "common.h"
 #include "host.h"
 
 #if defined(PARTCODEC_DOS)
@@ -55,21 +58,50 @@ FILE *open_named(const char *joined, unsigned name_at, FILE *reading)
 #define OPEN_FLAGS (_O_WRONLY | _O_CREAT | _O_BINARY)
 #define OPEN_MODE (_S_IREAD | _S_IWRITE)
 
-/* The system waits on nothing at open: the mode decides. */
-static int open_unemptied(const char *path)
-{
-    return _open(path, OPEN_FLAGS, OPEN_MODE);
-}
-
-static int open_reading(const char *path)
-{
-    return _open(path, _O_RDONLY | _O_BINARY);
-}
-
 /* The code page the narrow file calls take names in. */
 static UINT file_code_page(void)
 {
     return AreFileApisANSI() ? CP_ACP : CP_OEMCP;
+}
+
+/* Set when the working directory, as the configuration gives it, is not
+ * UTF-8: it is then taken in the code page of the narrow calls. */
+static int work_dir_in_code_page;
+
+/* Non-zero when the bytes at text form UTF-8 (shortest forms, no
+ * surrogates, nothing past U+10FFFF). */
+static int is_utf8(const char *text)
+{
+    const unsigned char *p;
+    unsigned long value;
+    int more, n;
+
+    for (p = (const unsigned char *)text; *p != '\0'; p++) {
+        if (*p < 0x80)
+            continue;
+        if (*p >= 0xC2 && *p <= 0xDF)
+            more = 1, value = *p & 0x1FUL;
+        else if (*p >= 0xE0 && *p <= 0xEF)
+            more = 2, value = *p & 0x0FUL;
+        else if (*p >= 0xF0 && *p <= 0xF4)
+            more = 3, value = *p & 0x07UL;
+        else
+            return 0;
+        for (n = 0; n < more; n++) {
+            if ((p[1] & 0xC0) != 0x80)
+                return 0;
+            value = value << 6 | (*++p & 0x3FUL);
+        }
+        if ((more == 2 && (value < 0x800 || (value >= 0xD800 && value <= 0xDFFF)))
+            || (more == 3 && (value < 0x10000 || value > 0x10FFFF)))
+            return 0;
+    }
+    return 1;
+}
+
+void host_work_dir_read(void)
+{
+    work_dir_in_code_page = !is_utf8(work_dir);
 }
 
 /* The length bytes at text (-1: up to its NUL, which is converted too)
@@ -81,32 +113,118 @@ static int to_wide(UINT code_page, const char *text, int length, wchar_t *wide, 
     return MultiByteToWideChar(code_page, 0, text, length, wide, size);
 }
 
-/* The working directory in the code page, the file name in UTF-8. */
-static int open_wide_unemptied(const char *joined, unsigned name_at)
+/* A path into UTF-16: its first `prefix` bytes (the working directory) in
+ * the working directory's code page, the rest UTF-8. 0 when it doesn't
+ * fit, with errno set. */
+static int wide_path(const char *path, unsigned prefix, wchar_t *wide)
 {
-    wchar_t wide[WIDE_SIZE];
-    int before, name;
+    int before;
 
-    before = to_wide(file_code_page(), joined, (int)name_at, wide, WIDE_SIZE);
-    if (before == 0 && name_at > 0) {
-        errno = ENAMETOOLONG;
-        return -1;
+    before = 0;
+    if (work_dir_in_code_page && prefix > 0) {
+        before = to_wide(file_code_page(), path, (int)prefix, wide, WIDE_SIZE);
+        if (before == 0) {
+            errno = ENAMETOOLONG;
+            return 0;
+        }
+        path += prefix;
     }
-    name = to_wide(CP_UTF8, joined + name_at, -1, wide + before, WIDE_SIZE - before);
-    if (name == 0) {
+    if (to_wide(CP_UTF8, path, -1, wide + before, WIDE_SIZE - before) == 0) {
         errno = ENAMETOOLONG;
-        return -1;
+        return 0;
     }
-    return _wopen(wide, OPEN_FLAGS, OPEN_MODE);
+    return 1;
 }
 
-unsigned host_fold_name(const char *name, int in_code_page, char *key, unsigned size)
+/* The bytes of a joined path that came from the working directory. */
+static unsigned work_dir_prefix(const char *path)
+{
+    unsigned n;
+
+    for (n = 0; n < WORK_DIR_SIZE - 1 && work_dir[n] != '\0' && path[n] == work_dir[n]; n++)
+        ;
+    return work_dir[n] == '\0' || n == WORK_DIR_SIZE - 1 ? n : 0;
+}
+
+static int open_wide(const char *path, unsigned prefix, int flags)
+{
+    wchar_t wide[WIDE_SIZE];
+
+    if (!wide_path(path, prefix, wide))
+        return -1;
+    return _wopen(wide, flags, OPEN_MODE);
+}
+
+/* The system waits on nothing at open: the mode decides. */
+static int open_unemptied(const char *path)
+{
+    return open_wide(path, work_dir_prefix(path), OPEN_FLAGS);
+}
+
+static int open_reading(const char *path)
+{
+    return open_wide(path, work_dir_prefix(path), _O_RDONLY | _O_BINARY);
+}
+
+/* The working directory in its code page, the file name in UTF-8. */
+static int open_wide_unemptied(const char *joined, unsigned name_at)
+{
+    return open_wide(joined, name_at, OPEN_FLAGS);
+}
+
+FILE *host_open_config(const char *path)
+{
+    wchar_t wide[WIDE_SIZE];
+
+    if (!wide_path(path, 0, wide))
+        return NULL;
+    return _wfopen(wide, L"rt");
+}
+
+/* msvcrt's own splitting of the UTF-16 command line, as it splits the
+ * narrow one for main. */
+typedef struct {
+    int new_mode;
+} start_info;
+#ifdef __cplusplus
+extern "C"
+#endif
+int __cdecl __wgetmainargs(int *argc, wchar_t ***argv, wchar_t ***env,
+                           int expand_wildcards, start_info *info);
+
+void host_arguments(int *argc, char ***argv)
+{
+    wchar_t **wide_argv;
+    wchar_t **wide_env;
+    start_info info;
+    char **list;
+    int count, n, size;
+
+    info.new_mode = 0;
+    if (__wgetmainargs(&count, &wide_argv, &wide_env, 0, &info) < 0 || count < 0)
+        return;
+    list = (char **)malloc(((size_t)count + 1) * sizeof *list);
+    if (list == NULL)
+        return;
+    for (n = 0; n < count; n++) {
+        size = WideCharToMultiByte(CP_UTF8, 0, wide_argv[n], -1, NULL, 0, NULL, NULL);
+        list[n] = size > 0 ? (char *)malloc((size_t)size) : NULL;
+        if (list[n] == NULL
+            || WideCharToMultiByte(CP_UTF8, 0, wide_argv[n], -1, list[n], size, NULL, NULL) != size)
+            return;
+    }
+    list[count] = NULL;
+    *argc = count;
+    *argv = list;
+}
+
+unsigned host_fold_name(const char *name, char *key, unsigned size)
 {
     wchar_t wide[WIDE_SIZE];
     wchar_t capitals[WIDE_SIZE];
     int units, length;
 
-    units = to_wide(in_code_page ? file_code_page() : CP_UTF8, name, -1, wide, WIDE_SIZE);
+    units = to_wide(CP_UTF8, name, -1, wide, WIDE_SIZE);
     if (units == 0)
         return 0;
     /* Without LCMAP_LINGUISTIC_CASING: the file system's capitals. */

@@ -380,13 +380,12 @@ static char target_key[NAME_KEY_SIZE];
 static unsigned target_key_length;
 
 /* The key name is compared by, into key; its length (0: none). */
-static unsigned name_key(const char *name, int in_code_page, char *key)
+static unsigned name_key(const char *name, char *key)
 {
     unsigned n;
 #if HOST_NAME_SHORT_FORM
     unsigned k;
 
-    (void)in_code_page;
     memset(key, 0, NAME_KEY_SIZE);
     for (n = 0; name[n] != '\0' && name[n] != '.'; n++)
         if (n < SHORT_STEM)
@@ -397,11 +396,9 @@ static unsigned name_key(const char *name, int in_code_page, char *key)
     return NAME_KEY_SIZE;
 #else
 #if HOST_NAME_FOLDS && HOST_WIDE_NAMES
-    n = host_fold_name(name, in_code_page, key, NAME_KEY_SIZE);
+    n = host_fold_name(name, key, NAME_KEY_SIZE);
     if (n > 0)
         return n;
-#else
-    (void)in_code_page;
 #endif
     for (n = 0; n < NAME_KEY_SIZE - 1 && name[n] != '\0'; n++)
         key[n] = (char)(HOST_NAME_FOLDS ? capital_letter((unsigned char)name[n]) : name[n]);
@@ -548,7 +545,7 @@ void name_of_target(const char *target)
 #endif
     if (length == 0)
         return;
-    target_key_length = name_key(component, 1, target_key);
+    target_key_length = name_key(component, target_key);
     if (target_key_length > 0 && find_name(target_key, target_key_length) == NULL)
         (void)keep_name(target_key, target_key_length);
 }
@@ -609,7 +606,7 @@ void name_make_unique(char *name)
     unsigned length, number;
 
     name[cut_at_character(name, (unsigned)strlen(name), NAME_LIMIT)] = '\0';
-    length = name_key(name, 0, key);
+    length = name_key(name, key);
     base = find_name(key, length);
     if (base == NULL) {
         /* Where no memory is left, the name is written as it is. */
@@ -621,7 +618,7 @@ void name_make_unique(char *name)
     do {
         if (number == (unsigned)-1 || !numbered_name(name, ++number, numbered))
             return;
-        length = name_key(numbered, 0, key);
+        length = name_key(numbered, key);
     } while (find_name(key, length) != NULL);
     base->last = number;
     /* Where no memory is left, the numbered name is still used. */

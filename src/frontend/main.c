@@ -35,6 +35,7 @@ int main(int argc, char **argv)
     FILE *source;
     int mode, not_file, source_error;
 
+    host_arguments(&argc, &argv);
     output = stdout;
     printf("%s%c%c\n", HTTP_HEADER, 13, 10);
 
@@ -46,11 +47,12 @@ int main(int argc, char **argv)
         errno = ENAMETOOLONG;
         report_error(10, "Can't open the configuration file [%.199s]", config_path);
     }
-    config = fopen(config_path, "rt");
+    config = host_open_config(config_path);
     if (config == NULL)
         report_error(10, "Can't open the configuration file [%.199s]", config_path);
     if (fscanf(config, "%299s", work_dir) != 1)
         work_dir[0] = '\0';
+    host_work_dir_read();
 
     mode = argc > 2 ? (unsigned char)argv[1][0] : 'e';
     source_name = argc > 2 ? argv[2] : argc > 1 ? argv[1] : "";

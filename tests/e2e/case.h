@@ -128,6 +128,9 @@ const std::vector<Case>& all_cases();
 // Its rows of mail laid out as common senders write it (senders.cpp).
 void add_sender_cases(std::vector<Case>& cases);
 
+// Its rows of names beyond the Windows code page (wide_names.cpp).
+void add_wide_name_cases(std::vector<Case>& cases);
+
 // Replaces every {X} placeholder whose letter is in values; other text,
 // braces included, stays as it is.
 std::string expand(const std::string& text, const std::map<char, std::string>& values);

@@ -1450,6 +1450,7 @@ std::vector<Case> build()
     };
     add_decode_cases(cases);
     add_sender_cases(cases);
+    add_wide_name_cases(cases);
     add_host_cases(cases);
     return cases;
 }

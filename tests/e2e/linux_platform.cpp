@@ -153,6 +153,9 @@ private:
             if (!wine_prefix.empty()) {
                 setenv("WINEPREFIX", wine_prefix.c_str(), 1);
                 setenv("WINEDEBUG", "-all", 1);
+                // Wine names files and reads arguments in the Unix
+                // locale's character set.
+                setenv("LC_ALL", "C.UTF-8", 1);
             }
             if (!redirect_child(out_path, err_path, cwd))
                 _exit(126);
