@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The Debian package in a fresh Debian 12 root with Apache, nginx with
 # fcgiwrap (started as on a system without systemd) and lighttpd, each set
-# up as README says: installed with apt, it serves the usage page, ?E+, ?d+
+# up as doc/deploy.md says: installed with apt, it serves the usage page, ?E+, ?d+
 # and ?e+a%26b.txt through each server, and the bad queries give what
-# README's table says; a client on another address is refused under every
+# doc/deploy.md's table says; a client on another address is refused under every
 # URL form that reaches the program; after apt remove and after apt purge
 # every server passes its configuration test and starts; purge leaves
 # nothing of the package behind.
@@ -112,7 +112,7 @@ printf 'hi' > "$root/var/lib/partcodec/work/q.txt"
   || fail "the launcher does not start /usr/lib/cgi-bin/partcodec"
 rm "$root/var/lib/partcodec/work/q.txt"
 
-# The other two servers as README sets them up: the include line in the
+# The other two servers as doc/deploy.md sets them up: the include line in the
 # default site's server block, and lighty-enable-mod.
 sed -i 's|^\(\s*server_name _;\)$|\1\n\tinclude snippets/partcodec.con[f];|' \
   "$root/etc/nginx/sites-available/default"
@@ -195,7 +195,7 @@ for server in apache nginx lighttpd; do
   [ "$(cat "$work/x.txt")" = 'Hello, world' ] || fail "$server: the attachment x.txt holds: $(cat "$work/x.txt")"
   [ "$(stat -c %U "$work/x.txt")" = www-data ] || fail "$server: x.txt is not the web server's"
   rm "$work/x.txt"
-  # Bad queries, as README's table gives them. Apache puts a backslash in
+  # Bad queries, as doc/deploy.md's table gives them. Apache puts a backslash in
   # front of "&" and cuts an argument at %00; the launcher passes no
   # arguments for a bad escape or %00; lighttpd refuses %00 itself and
   # turns a bad escape into %25, so the program gets the name as written.
@@ -222,7 +222,7 @@ for server in apache nginx lighttpd; do
   stop_servers
 done
 
-# After remove and after purge, with README's lines still in place, every
+# After remove and after purge, with doc/deploy.md's lines still in place, every
 # server passes its configuration test and starts.
 in_root apt-get remove -y -q partcodec >>"$cache/install.log" 2>&1 || fail "apt-get remove"
 [ -f "$root/etc/partcodec/partcodec.ini" ] || fail "remove took the configuration"
