@@ -1,9 +1,11 @@
 // Requests per second through HAProxy over two web servers that share the
 // working directory on a GlusterFS volume, next to one web server on local
 // disk: a small ?e+ (4 KB) and a ?d+ of a mail carrying 1 MB. Each figure
-// is one run of partcodec_http_load against the URL. Not a test.
+// is one run of wrk against the URL, with bench/http_load/same_answer.lua
+// checking every answer. Not a test.
 //   tests/cluster/in_namespaces.sh DIR partcodec_cluster_load --program=PATH
-//       --http-load=PATH --folder=DIR [--requests=N] [--clients=N]
+//       --folder=DIR [--seconds=N] [--clients=N] [--script=PATH]
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -17,7 +19,7 @@
 
 namespace {
 
-// The line of http_load's report that begins with key, less the key.
+// The line of the script's report that begins with key, less the key.
 std::string reported(const std::string& report, const std::string& key)
 {
     std::istringstream lines(report);
@@ -31,7 +33,7 @@ std::string reported(const std::string& report, const std::string& key)
 
 int main(int argc, char** argv)
 {
-    std::string program, http_load, folder, requests = "400", clients = "8";
+    std::string program, folder, seconds = "10", clients = "8", script = PARTCODEC_WRK_SCRIPT;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](const char* name) -> const char* {
@@ -39,12 +41,12 @@ int main(int argc, char** argv)
         };
         if (const char* v = value("--program="))
             program = v;
-        else if (const char* v = value("--http-load="))
-            http_load = v;
         else if (const char* v = value("--folder="))
             folder = v;
-        else if (const char* v = value("--requests="))
-            requests = v;
+        else if (const char* v = value("--seconds="))
+            seconds = v;
+        else if (const char* v = value("--script="))
+            script = v;
         else if (const char* v = value("--clients="))
             clients = v;
         else {
@@ -52,8 +54,9 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    if (program.empty() || http_load.empty() || folder.empty()) {
-        std::cerr << "usage: partcodec_cluster_load --program=PATH --http-load=PATH --folder=DIR\n";
+    if (program.empty() || folder.empty()) {
+        std::cerr << "usage: partcodec_cluster_load --program=PATH --folder=DIR [--seconds=N]\n"
+                     "                              [--clients=N] [--script=PATH]\n";
         return 2;
     }
 
@@ -88,9 +91,10 @@ int main(int argc, char** argv)
             for (const std::string query : {"?e+small.bin", "?d+mail.eml"}) {
                 std::string report;
                 const int code = cluster::run(
-                    {http_load, "--url=http://127.0.0.1:" + std::to_string(row.port) +
-                                    "/cgi-bin/partcodec" + query,
-                     "--requests=" + requests, "--clients=" + clients},
+                    {"wrk", "--threads=" + std::to_string(std::min(4, std::stoi(clients))),
+                     "--connections=" + clients, "--duration=" + seconds + "s", "--timeout=60s",
+                     "--script=" + script,
+                     "http://127.0.0.1:" + std::to_string(row.port) + "/cgi-bin/partcodec" + query},
                     report);
                 if (code != 0) {
                     std::cerr << report;

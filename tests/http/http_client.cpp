@@ -1,47 +1,13 @@
 #include "http_client.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <curl/curl.h>
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 
 namespace http {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-std::runtime_error failure(const std::string& what, int error)
-{
-    return std::runtime_error(what + ": " + std::strerror(error));
-}
-
-// Closes the socket on every way out.
-struct Socket {
-    int fd;
-    ~Socket() { ::close(fd); }
-};
-
-// Waits until fd is ready for `events` or the deadline has passed.
-void await(int fd, short events, Clock::time_point deadline)
-{
-    for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0)
-            throw std::runtime_error("no answer in time");
-        pollfd p{fd, events, 0};
-        int n = ::poll(&p, 1, static_cast<int>(left.count()));
-        if (n > 0)
-            return;
-        if (n < 0 && errno != EINTR)
-            throw failure("poll", errno);
-    }
-}
 
 std::string lower(std::string text)
 {
@@ -53,36 +19,62 @@ std::string lower(std::string text)
 
 std::string trim(const std::string& text)
 {
-    auto first = text.find_first_not_of(" \t");
+    auto first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos)
         return "";
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-Response parse(const std::string& answer)
+// curl_global_init is not safe beside other threads: once, before any.
+void init_curl()
 {
-    auto end = answer.find("\r\n\r\n");
-    if (end == std::string::npos)
-        throw std::runtime_error("answer without end of header: " + answer.substr(0, 200));
-    Response response;
-    response.body = answer.substr(end + 4);
-    std::string head = answer.substr(0, end) + "\r\n";
-    std::size_t at = head.find("\r\n");
-    response.status_line = head.substr(0, at);
-    // "HTTP/1.1 200 OK"
-    auto blank = response.status_line.find(' ');
-    if (response.status_line.compare(0, 5, "HTTP/") != 0 || blank == std::string::npos)
-        throw std::runtime_error("not an HTTP answer: " + response.status_line);
-    response.status = std::atoi(response.status_line.c_str() + blank + 1);
-    for (at += 2; at < head.size();) {
-        std::size_t next = head.find("\r\n", at);
-        std::string line = head.substr(at, next - at);
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            throw std::runtime_error("curl_global_init failed");
+    });
+}
+
+struct EasyDeleter {
+    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct ListDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+size_t on_body(char* data, size_t size, size_t count, void* user)
+{
+    static_cast<Response*>(user)->body.append(data, size * count);
+    return size * count;
+}
+
+// Called once a header line: the status line first, then "Name: value",
+// then the empty line.
+size_t on_header(char* data, size_t size, size_t count, void* user)
+{
+    auto& response = *static_cast<Response*>(user);
+    const std::string line = trim(std::string(data, size * count));
+    if (response.status_line.empty()) {
+        response.status_line = line;
+    } else if (!line.empty()) {
         auto colon = line.find(':');
         if (colon != std::string::npos)
             response.headers.emplace_back(line.substr(0, colon), trim(line.substr(colon + 1)));
-        at = next + 2;
     }
-    return response;
+    return size * count;
+}
+
+void set(CURL* easy, CURLoption option, long value)
+{
+    if (curl_easy_setopt(easy, option, value) != CURLE_OK)
+        throw std::runtime_error("curl_easy_setopt failed");
+}
+
+template <typename T>
+void set(CURL* easy, CURLoption option, T* value)
+{
+    if (curl_easy_setopt(easy, option, value) != CURLE_OK)
+        throw std::runtime_error("curl_easy_setopt failed");
 }
 
 }  // namespace
@@ -97,44 +89,46 @@ std::optional<std::string> Response::header(const std::string& name) const
 
 Response get(int port, const std::string& target, std::chrono::milliseconds limit)
 {
-    const auto deadline = Clock::now() + limit;
-    Socket s{::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)};
-    if (s.fd < 0)
-        throw failure("socket", errno);
+    init_curl();
+    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+    if (!easy)
+        throw std::runtime_error("curl_easy_init failed");
+    CURL* c = easy.get();
 
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(s.fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-        throw failure("connect to 127.0.0.1:" + std::to_string(port), errno);
+    // The URL only names the server; the request line carries `target`
+    // as it is, whatever libcurl's URL parser would make of it.
+    const std::string origin = "http://127.0.0.1:" + std::to_string(port);
+    const std::string url = origin + "/";
+    set(c, CURLOPT_URL, url.c_str());
+    set(c, CURLOPT_PATH_AS_IS, 1L);
+    set(c, CURLOPT_REQUEST_TARGET, target.c_str());
+    set(c, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+    // No proxy from the environment: the request goes to loopback only.
+    set(c, CURLOPT_PROXY, "");
+    set(c, CURLOPT_NOPROXY, "*");
+    // Only the Host line: libcurl's own Accept line is dropped.
+    std::unique_ptr<curl_slist, ListDeleter> headers(curl_slist_append(nullptr, "Accept:"));
+    set(c, CURLOPT_HTTPHEADER, headers.get());
+    set(c, CURLOPT_TIMEOUT_MS, static_cast<long>(limit.count()));
+    // Signals would reach other threads' requests.
+    set(c, CURLOPT_NOSIGNAL, 1L);
 
-    const std::string request = "GET " + target + " HTTP/1.0\r\nHost: 127.0.0.1:" +
-                                std::to_string(port) + "\r\n\r\n";
-    for (std::size_t sent = 0; sent < request.size();) {
-        await(s.fd, POLLOUT, deadline);
-        ssize_t n = ::send(s.fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno != EINTR)
-            throw failure("send", errno);
-        if (n > 0)
-            sent += static_cast<std::size_t>(n);
-    }
+    Response response;
+    set(c, CURLOPT_WRITEFUNCTION, &on_body);
+    set(c, CURLOPT_WRITEDATA, &response);
+    set(c, CURLOPT_HEADERFUNCTION, &on_header);
+    set(c, CURLOPT_HEADERDATA, &response);
+    char error[CURL_ERROR_SIZE] = "";
+    set(c, CURLOPT_ERRORBUFFER, error);
 
-    std::string answer;
-    char buffer[16384];
-    for (;;) {
-        await(s.fd, POLLIN, deadline);
-        ssize_t n = ::recv(s.fd, buffer, sizeof buffer, 0);
-        if (n == 0)
-            break;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw failure("recv", errno);
-        }
-        answer.append(buffer, static_cast<std::size_t>(n));
-    }
-    return parse(answer);
+    const CURLcode code = curl_easy_perform(c);
+    if (code != CURLE_OK)
+        throw std::runtime_error("GET " + origin + target + ": " +
+                                 (error[0] != '\0' ? error : curl_easy_strerror(code)));
+    long status = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    response.status = static_cast<int>(status);
+    return response;
 }
 
 }  // namespace http

@@ -1,5 +1,5 @@
-// A minimal HTTP/1.0 client for 127.0.0.1: one GET per connection, the
-// answer read up to the server's close.
+// One GET to 127.0.0.1 through libcurl: HTTP/1.0, one request per
+// connection, the target sent as written.
 #ifndef PARTCODEC_HTTP_CLIENT_H
 #define PARTCODEC_HTTP_CLIENT_H
 
@@ -21,8 +21,10 @@ struct Response {
     std::optional<std::string> header(const std::string& name) const;
 };
 
-// GETs `target` ("/cgi-bin/x?e+a") from 127.0.0.1:port. Throws
-// std::runtime_error when no complete answer arrives within `limit`.
+// GETs `target` ("/cgi-bin/x?e+a") from 127.0.0.1:port. The request is
+// "GET target HTTP/1.0", a Host line and nothing else: target goes out
+// byte for byte, never normalised or escaped. Throws std::runtime_error
+// when no complete answer arrives within `limit`.
 Response get(int port, const std::string& target,
              std::chrono::milliseconds limit = std::chrono::seconds(30));
 
