@@ -1,10 +1,7 @@
 // The table of end-to-end cases. Each row starts the program once in a
 // folder of its own; see case.h for the fields and the placeholders.
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
-
 #include "case.h"
+#include "support/files.h"
 
 namespace e2e {
 
@@ -27,15 +24,12 @@ std::string expand(const std::string& text, const std::map<char, std::string>& v
 
 namespace {
 
+using support::crlf;
+using support::repeat;
+
 std::string fixture(const std::string& name)
 {
-    const std::string path = std::string(PARTCODEC_E2E_FIXTURES) + "/" + name;
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        throw std::runtime_error("missing fixture " + path);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
+    return support::read_file(std::string(PARTCODEC_E2E_FIXTURES) + "/" + name);
 }
 
 std::string replace_all(std::string text, const std::string& from, const std::string& to)
@@ -58,14 +52,6 @@ std::string counting(int n)
     for (int i = 0; i < n; ++i)
         bytes += static_cast<char>(i & 0xFF);
     return bytes;
-}
-
-std::string repeat(const std::string& text, int times)
-{
-    std::string result;
-    for (int i = 0; i < times; ++i)
-        result += text;
-    return result;
 }
 
 // The MIME part header of mode E for a source given as name.
@@ -103,12 +89,6 @@ const std::string kDots49 = repeat("./", 49);   // 98 characters
 
 const std::string kIllegal = "Character count illegal!\n";
 const std::string kNoHeader = "No header found in source [{W}mail.txt]\n";
-
-// The message as a Windows mailer saves it.
-std::string crlf(const std::string& text)
-{
-    return replace_all(text, "\n", "\r\n");
-}
 
 // A run of mode d on mail.txt holding message.
 Case decoding(const std::string& name, const std::string& message)

@@ -8,8 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <ostream>
 #include <string>
@@ -18,6 +16,7 @@
 #include "common.h"
 #include "decode.h"
 #include "stream_helpers.h"
+#include "support/files.h"
 
 using namespace std::string_literals;
 namespace fs = std::filesystem;
@@ -121,24 +120,8 @@ TEST(ExtractFilename, CopyIsIndependentOfTheLine) {
 // ---------------------------------------------------------------------------
 // decode_source
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_file(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-std::string with_crlf(const std::string& text) {
-    std::string converted;
-    for (char ch : text) {
-        if (ch == '\n') converted += '\r';
-        converted += ch;
-    }
-    return converted;
-}
+using support::read_file;
+using support::write_file;
 
 // Runs in a death test's child: the process's standard output goes to
 // stdout_path so that the parent can read what was printed there.
@@ -153,11 +136,7 @@ void decode_with_stdout_to(const std::string& path, const std::string& stdout_pa
 class DecodeSource : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "partcodec_scan_XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        ASSERT_NE(mkdtemp(buffer.data()), nullptr);
-        root_ = buffer.data();
+        root_ = support::make_temp_dir("partcodec_scan");
         dir_ = root_ + "/files/";
         ASSERT_TRUE(fs::create_directory(dir_));
         ASSERT_LT(dir_.size(), sizeof work_dir);
@@ -812,7 +791,7 @@ class DecodeSourceTable
 
 TEST_P(DecodeSourceTable, WritesAttachmentsAndPrintsNames) {
     const auto& [c, crlf] = GetParam();
-    std::string printed = decode_message(crlf ? with_crlf(c.message) : c.message);
+    std::string printed = decode_message(crlf ? support::crlf(c.message) : c.message);
     EXPECT_EQ(printed, c.printed);
     EXPECT_EQ(files(), c.files);
     EXPECT_EQ(errors_, c.errors);
