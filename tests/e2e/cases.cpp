@@ -856,6 +856,62 @@ void add_decode_cases(std::vector<Case>& cases)
                         .complains("Can't open file for read [{W}inbox]: Permission denied\n"));
 }
 
+// Names that would leave the working directory: refused before anything
+// is opened, a source with the status of one that can't be read, a target
+// with 5. The refused name is the last argument; the message shows it as
+// given unless the row says otherwise.
+void add_refused_name_cases(std::vector<Case>& cases)
+{
+    struct Refusal {
+        const char* label;
+        std::vector<std::string> args;
+        int status;
+        Case start;           // the files the run starts with, where it applies
+        std::string shown = "";   // empty: the name as given
+    };
+    const std::string secret = "not for the web";
+    const Case none("");
+    const Case order = Case("").file("order.dbf", "Hello");
+    const Case outside = Case("").outside("secret.txt", secret);
+    const std::vector<Refusal> refusals = {
+        // ---- Sources -------------------------------------------------------
+        {"source_parent_step", {"e", "../secret.txt"}, 1, Case(order).outside("secret.txt", secret)},
+        {"single_argument_parent_step", {"../secret.txt"}, 1, outside},
+        {"source_in_mode_E_writes_no_header", {"E", "../secret.txt"}, 1, outside},
+        {"source_parent_step_inside_path", {"e", "subdir/../order.dbf"}, 1,
+         Case(order).file("subdir/a.txt", "A")},
+        {"source_parent_step_between_backslashes", {"e", "subdir\\..\\order.dbf"}, 1, order},
+        {"source_parent_step_mixed_separators", {"e", "subdir\\../order.dbf"}, 1, order},
+        {"source_only_parent_step", {"e", ".."}, 1, none},
+        {"source_ending_in_parent_step", {"e", "subdir/.."}, 1, Case("").dir("subdir")},
+        {"source_starting_with_slash", {"e", "/order.dbf"}, 1, order},
+        {"source_starting_with_backslash", {"e", "\\order.dbf"}, 1, order},
+        {"source_with_colon", {"e", "c:order.dbf"}, 1, order},
+        {"source_parent_step_seen_after_cut_at_100", {"e", kDots49 + "..x/a.txt"}, 1,
+         Case("").not_on(kDos), kDots49 + ".."},
+        {"source_in_mode_d_gives_2", {"d", "../secret.txt"}, 2, outside},
+        // ---- Targets -------------------------------------------------------
+        {"target_parent_step", {"e", "order.dbf", "../mime.tmp"}, 5, order},
+        {"target_parent_step_inside_path", {"e", "order.dbf", "subdir/../mime.tmp"}, 5,
+         Case(order).dir("subdir")},
+        {"target_starting_with_slash", {"e", "order.dbf", "/mime.tmp"}, 5, order},
+        {"target_starting_with_backslash", {"e", "order.dbf", "\\mime.tmp"}, 5, order},
+        {"target_with_colon", {"E", "order.dbf", "c:mime.tmp"}, 5, order},
+        {"target_is_checked_before_source", {"e", "../secret.txt", "..\\mime.tmp"}, 5, outside},
+        {"target_with_unknown_mode", {"x", "order.dbf", "../mime.tmp"}, 5, order},
+    };
+    for (const Refusal& row : refusals) {
+        Case c = row.start;
+        c.name = std::string("refused_") + row.label;
+        c.arguments = row.args;
+        const std::string shown = row.shown.empty() ? row.args.back() : row.shown;
+        cases.push_back(c.exits(row.status)
+                            .prints(kHeader + (row.status == 5
+                                                   ? "Can't open file for write [" + shown + "]\n"
+                                                   : "Can't open file for read [{W}" + shown + "]\n")));
+    }
+}
+
 std::vector<Case> build()
 {
     std::vector<Case> cases{
@@ -1108,112 +1164,6 @@ std::vector<Case> build()
             .prints(kHeader)
             .complains("Can't open file for read [{W}e]" + kNoFile),
 
-        // ---- Source names that would leave the working directory -----------
-        Case("refused_source_parent_step")
-            .file("order.dbf", "Hello")
-            .outside("secret.txt", "not for the web")
-            .args({"e", "../secret.txt"})
-            .exits(1)
-            .prints(kHeader + "Can't open file for read [{W}../secret.txt]\n"),
-        Case("refused_single_argument_parent_step")
-            .outside("secret.txt", "not for the web")
-            .args({"../secret.txt"})
-            .exits(1)
-            .prints(kHeader + "Can't open file for read [{W}../secret.txt]\n"),
-        Case("refused_source_in_mode_E_writes_no_header")
-            .outside("secret.txt", "not for the web")
-            .args({"E", "../secret.txt"})
-            .exits(1)
-            .prints(kHeader + "Can't open file for read [{W}../secret.txt]\n"),
-        Case("refused_source_parent_step_inside_path")
-            .file("subdir/a.txt", "A")
-            .file("order.dbf", "Hello")
-            .args({"e", "subdir/../order.dbf"})
-            .exits(1)
-            .prints(kHeader + "Can't open file for read [{W}subdir/../order.dbf]\n"),
-        Case("refused_source_parent_step_between_backslashes")
-            .file("order.dbf", "Hello")
-            .args({"e", "subdir\\..\\order.dbf"})
-            .exits(1)
-            .prints(kHeader + "Can't open file for read [{W}subdir\\..\\order.dbf]\n"),
-        Case("refused_source_parent_step_mixed_separators")
-            .file("order.dbf", "Hello")
-            .args({"e", "subdir\\../order.dbf"})
-            .exits(1)
-            .prints(kHeader + "Can't open file for read [{W}subdir\\../order.dbf]\n"),
-        Case("refused_source_only_parent_step")
-            .args({"e", ".."})
-            .exits(1)
-            .prints(kHeader + "Can't open file for read [{W}..]\n"),
-        Case("refused_source_ending_in_parent_step")
-            .dir("subdir")
-            .args({"e", "subdir/.."})
-            .exits(1)
-            .prints(kHeader + "Can't open file for read [{W}subdir/..]\n"),
-        Case("refused_source_starting_with_slash")
-            .file("order.dbf", "Hello")
-            .args({"e", "/order.dbf"})
-            .exits(1)
-            .prints(kHeader + "Can't open file for read [{W}/order.dbf]\n"),
-        Case("refused_source_starting_with_backslash")
-            .file("order.dbf", "Hello")
-            .args({"e", "\\order.dbf"})
-            .exits(1)
-            .prints(kHeader + "Can't open file for read [{W}\\order.dbf]\n"),
-        Case("refused_source_with_colon")
-            .file("order.dbf", "Hello")
-            .args({"e", "c:order.dbf"})
-            .exits(1)
-            .prints(kHeader + "Can't open file for read [{W}c:order.dbf]\n"),
-        Case("refused_source_parent_step_seen_after_cut_at_100")
-            .not_on(kDos)
-            .args({"e", kDots49 + "..x/a.txt"})
-            .exits(1)
-            .prints(kHeader + "Can't open file for read [{W}" + kDots49 + "..]\n"),
-        Case("refused_source_in_mode_d_gives_2")
-            .outside("secret.txt", "not for the web")
-            .args({"d", "../secret.txt"})
-            .exits(2)
-            .prints(kHeader + "Can't open file for read [{W}../secret.txt]\n"),
-
-        // ---- Target names that would leave the working directory -----------
-        Case("refused_target_parent_step")
-            .file("order.dbf", "Hello")
-            .args({"e", "order.dbf", "../mime.tmp"})
-            .exits(5)
-            .prints(kHeader + "Can't open file for write [../mime.tmp]\n"),
-        Case("refused_target_parent_step_inside_path")
-            .file("order.dbf", "Hello")
-            .dir("subdir")
-            .args({"e", "order.dbf", "subdir/../mime.tmp"})
-            .exits(5)
-            .prints(kHeader + "Can't open file for write [subdir/../mime.tmp]\n"),
-        Case("refused_target_starting_with_slash")
-            .file("order.dbf", "Hello")
-            .args({"e", "order.dbf", "/mime.tmp"})
-            .exits(5)
-            .prints(kHeader + "Can't open file for write [/mime.tmp]\n"),
-        Case("refused_target_starting_with_backslash")
-            .file("order.dbf", "Hello")
-            .args({"e", "order.dbf", "\\mime.tmp"})
-            .exits(5)
-            .prints(kHeader + "Can't open file for write [\\mime.tmp]\n"),
-        Case("refused_target_with_colon")
-            .file("order.dbf", "Hello")
-            .args({"E", "order.dbf", "c:mime.tmp"})
-            .exits(5)
-            .prints(kHeader + "Can't open file for write [c:mime.tmp]\n"),
-        Case("refused_target_is_checked_before_source")
-            .outside("secret.txt", "not for the web")
-            .args({"e", "../secret.txt", "..\\mime.tmp"})
-            .exits(5)
-            .prints(kHeader + "Can't open file for write [..\\mime.tmp]\n"),
-        Case("refused_target_with_unknown_mode")
-            .file("order.dbf", "Hello")
-            .args({"x", "order.dbf", "../mime.tmp"})
-            .exits(5)
-            .prints(kHeader + "Can't open file for write [../mime.tmp]\n"),
-
         // ---- Names with markup in messages: HTML text ------------------------
         Case("markup_in_missing_source_is_escaped")
             .only_on(kLinux)
@@ -1428,6 +1378,7 @@ std::vector<Case> build()
             .complains("Can't open the configuration file [" + repeat("./", 99) +
                        ".]: File name too long\n"),
     };
+    add_refused_name_cases(cases);
     add_decode_cases(cases);
     add_sender_cases(cases);
     add_wide_name_cases(cases);
