@@ -1,7 +1,9 @@
 // The table of end-to-end cases. Each row starts the program once in a
 // folder of its own; see case.h for the fields and the placeholders.
 #include "case.h"
+#include "support/base64_body_rows.h"
 #include "support/files.h"
+#include "support/quoted_printable_rows.h"
 
 namespace e2e {
 
@@ -131,15 +133,6 @@ struct Naming {
     std::string disposition;
     std::string file;
     std::string printed;
-    unsigned platforms = kAllPlatforms;
-};
-
-// A body of one part and what a.txt receives from it.
-struct Body {
-    const char* label;
-    std::string body;
-    std::string content;
-    std::string err = "";
     unsigned platforms = kAllPlatforms;
 };
 
@@ -689,78 +682,23 @@ void add_decode_cases(std::vector<Case>& cases)
                         .prints(kHeader + "a.txt\n")
                         .leaves("a.txt", "ABCHello"));
 
-    // ---- Base64 bodies ---------------------------------------------------
-    const std::vector<Body> base64 = {
-        {"one_group", "QUJD\n\n", "ABC"},
-        {"every_byte_value",
-         kLine1 + "\n" + kLine2 + "\n" + kLine3 + "\n" + kLine4 + "\n" + kLine5 + "\n\n",
-         counting(256)},
-        {"lines_ending_in_crlf", "QUJD\r\nSGVs\r\nbG8=\r\n\r\n", "ABCHello"},
-        {"one_pad", "QUI=\n\n", "AB"},
-        {"two_pads", "QQ==\n\n", "A"},
-        {"fourth_not_examined_behind_pad", "QQ=x\n\n", "A"},
-        {"pad_first_is_invalid", "=QUJ\n\n", ""},
-        {"pad_second_is_invalid", "Q===\n\n", ""},
-        {"pad_does_not_end_data", "QQ==QUJD\n\n", "AABC"},
-        {"blanks_inside_group", "Q U\tJ D\n\n", "ABC"},
-        {"byte_above_127_joins_no_group", "Q\xe9JDQUJD\n\n", "\x40\x90\xd0\x50\x90", kIllegal},
-        {"single_empty_line_at_start_is_kept", "\nQUJD\n\n", "ABC"},
-        {"empty_lines_at_start_are_passed_over", "\n\n\nQUJD\n\n", "ABC"},
-        {"blank_line_ends_it", "QUJD\n \t \nSGVsbG8=\n\n", "ABC"},
-        {"lf_then_cr_does_not_end_it", "QUJD\n\rSGVs\n\n", "ABCHel"},
-        {"third_line_end_repeating_one_ends_it", "QUJD\n\r\nSGVs\n\n", "ABC"},
-        {"two_crs_end_it", "QUJD\r\rSGVs\n\n", "ABC"},
-        {"end_of_input_ends_it", "QUJD", "ABC"},
-        {"five_characters_leave_one_over", "QUJDR\n\n", "ABC", kIllegal},
-        {"three_characters_at_end_of_input", "QUJ", "AB", kIllegal},
-        {"last_group_without_pads", "QUJDSGk\n\n", "ABCHi", kIllegal},
-        {"bytes_outside_the_alphabet_passed_over", "PGh0*bWw+Cg==\n\n", "<html>\n"},
-        {"ctrl_z_is_skipped", "QU\x1aJD\n\n", "ABC", "", kLinux},
-        {"ctrl_z_ends_input", "QU\x1aJD\n\n", "A", kIllegal, kWine | kDos},
+    // ---- Base64 and quoted-printable bodies: the shared rows ---------------
+    struct Encoding {
+        const char* label;
+        const char* value;
+        const std::vector<support::BodyRow>& rows;
     };
-    for (const auto& row : base64)
-        cases.push_back(decoding(std::string("decode_base64_") + row.label,
-                                 one_part("base64", row.body))
-                            .only_on(row.platforms)
-                            .prints(kHeader + "a.txt\n")
-                            .complains(row.err)
-                            .leaves("a.txt", row.content));
-
-    // ---- Quoted-printable bodies -------------------------------------------
-    const std::vector<Body> quoted = {
-        {"escape", "A=3DB\n", "A=B"},
-        {"two_escapes", "=41=42\n", "AB"},
-        {"small_hex_digits", "=3d=e9\n", "=\xe9"},
-        {"escape_cut_by_end_of_input", "=4", "=4"},
-        {"equals_at_end_of_input", "=", "="},
-        {"soft_break_at_end_of_input", "abc=\n", "abc"},
-        {"soft_break_joins_lines", "abc=\ndef\nghi\n", "abcdef"},
-        {"empty_lines_vanish_with_soft_break", "ab=\n\n\ncd\n", "abcd"},
-        {"escape_right_after_soft_break", "ab=\n=41\n", "abA"},
-        {"equals_line_after_soft_break", "ab=\n=\ncd\n", "ab=\ncd"},
-        {"invalid_first_digit", "=G1\n", "=G1"},
-        {"invalid_second_digit", "=4g\n", "=4g"},
-        {"equals_before_escape", "==41\n", "==41"},
-        {"line_ends_as_data", "=0D=0A=00=1A\n", std::string("\r\n\0\x1a", 4)},
-        {"invalid_escape_keeps_line_end", "=A\nxy\n", "=A\nxy"},
-        {"byte_above_127_ends_it", "ab\xe9" "cd\n", "ab"},
-        {"byte_above_127_after_soft_break", "ab=\n\xe9" "cd\n", "ab\xe9" "cd"},
-        {"blanks_before_line_end", "a b \n", "a b "},
-        {"tab_is_data", "x\ty\n", "x\ty"},
-        {"empty_line_at_start", "\nabc\n", ""},
-        {"crlf_soft_break", "abc=\r\ndef\r\n", "abcdef"},
-        {"invalid_escape_before_crlf", "=A\r\nxy\n", "=A\r", "", kLinux},
-        {"invalid_escape_before_crlf_read_as_text", "=A\r\nxy\n", "=A\nxy", "", kWine | kDos},
-        {"equals_line_after_crlf_soft_break", "ab=\r\n=\r\ncd\r\n", "ab=\r\ncd", "", kLinux},
-        {"equals_line_after_crlf_soft_break_read_as_text", "ab=\r\n=\r\ncd\r\n", "ab=\ncd", "",
-         kWine | kDos},
-    };
-    for (const auto& row : quoted)
-        cases.push_back(decoding(std::string("decode_quoted_printable_") + row.label,
-                                 one_part("quoted-printable", row.body))
-                            .only_on(row.platforms)
-                            .prints(kHeader + "a.txt\n")
-                            .leaves("a.txt", row.content));
+    for (const Encoding& encoding :
+         {Encoding{"base64", "base64", support::base64_body_rows()},
+          Encoding{"quoted_printable", "quoted-printable", support::quoted_printable_rows()}})
+        for (const support::BodyRow& row : encoding.rows)
+            if (*row.e2e)
+                cases.push_back(decoding(std::string("decode_") + encoding.label + "_" + row.e2e,
+                                         one_part(encoding.value, row.body))
+                                    .only_on(row.platforms)
+                                    .prints(kHeader + "a.txt\n")
+                                    .complains(row.illegal ? kIllegal : "")
+                                    .leaves("a.txt", row.written));
 
     // ---- Where the scan goes on after a body ----------------------------------
     cases.push_back(decoding("decode_scan_resumes_after_quoted_printable_line",
