@@ -4,6 +4,7 @@
 #include "support/base64_body_rows.h"
 #include "support/files.h"
 #include "support/quoted_printable_rows.h"
+#include "support/scan_rows.h"
 
 namespace e2e {
 
@@ -27,6 +28,8 @@ std::string expand(const std::string& text, const std::map<char, std::string>& v
 namespace {
 
 using support::crlf;
+using support::disposed;
+using support::one_part;
 using support::repeat;
 
 std::string fixture(const std::string& name)
@@ -98,34 +101,10 @@ Case decoding(const std::string& name, const std::string& message)
     return Case(name).file("mail.txt", message).args({"d", "mail.txt"});
 }
 
-// One part with this encoding value that names a.txt, then body.
-std::string one_part(const std::string& encoding, const std::string& body)
-{
-    return "Content-Transfer-Encoding: " + encoding + "\n"
-           "Content-Disposition: attachment; filename=\"a.txt\"\n"
-           "\n" + body;
-}
-
-// A base64 part whose disposition field holds disposition.
-std::string disposed(const std::string& disposition, const std::string& body = "QUJD\n\n")
-{
-    return "Content-Transfer-Encoding: base64\n"
-           "Content-Disposition: " + disposition + "\n"
-           "\n" + body;
-}
-
 // What notes.txt of mixed.eml holds; its order.dbf holds kAwkward.
 // The text's last line ends in a hard line break and an empty line
 // follows, whose line end belongs to the closing boundary.
 const std::string kNotes = "Caf\xe9 au lait = 2,50\r\nTea = 1,80\r\n\n";
-
-// A message whose part may or may not be recognised; content is what
-// a.txt receives, or none when the scan finds nothing to decode.
-struct Recognition {
-    const char* label;
-    std::string message;
-    std::optional<std::string> content;
-};
 
 // A name as the disposition field gives it, and the file it makes.
 struct Naming {
@@ -356,97 +335,20 @@ void add_decode_cases(std::vector<Case>& cases)
                         .leaves("a.txt", "ABC")
                         .leaves("b.txt", ""));
 
-    // ---- Which header lines make an attachment ---------------------------
-    const std::vector<Recognition> recognition = {
-        {"names_and_values_in_capitals",
-         "CONTENT-TRANSFER-ENCODING: BASE64\nCONTENT-DISPOSITION: ATTACHMENT; FILENAME=\"A.TXT\"\n"
-         "\nQUJD\n\n",
-         "ABC"},
-        {"mixed_letter_case_without_blanks",
-         "content-Transfer-ENCODING:Base64\nContent-disposition:Attachment;FileName=a.txt\n"
-         "\nQUJD\n\n",
-         "ABC"},
-        {"blanks_and_tabs_before_value",
-         "Content-Transfer-Encoding: \t \tbase64\nContent-Disposition: attachment; filename=a.txt\n"
-         "\nQUJD\n\n",
-         "ABC"},
-        {"value_that_begins_with_base64", one_part("base64x-gzip", "QUJD\n\n"), "ABC"},
-        {"quoted_printable_in_capitals", one_part("QUOTED-PRINTABLE", "A=3DB\n"), "A=B"},
-        {"later_encoding_line_wins",
-         "Content-Transfer-Encoding: base64\n" + one_part("quoted-printable", "QUJD\n"), "QUJD"},
-        {"other_value_keeps_recorded_encoding",
-         "Content-Transfer-Encoding: base64\n" + one_part("8bit", "QUJD\n\n"), "ABC"},
-        {"encoding_of_part_without_disposition_applies_to_next",
-         "Content-Transfer-Encoding: base64\n\nSGVsbG8=\n\n"
-         "Content-Type: text/plain\n" + one_part("7bit", "QUJD\n\n"),
-         "ABC"},
-        // The line after a nameless disposition is searched for a name only.
-        {"line_after_nameless_disposition_is_not_examined",
-         "Content-Transfer-Encoding: base64\nContent-Disposition: inline\n"
-         "Content-Transfer-Encoding: quoted-printable\n"
-         "Content-Disposition: attachment; filename=\"a.txt\"\n\nQUJD\n\n",
-         "ABC"},
-        {"line_of_511_characters_is_read_in_two_pieces",
-         "Subject: " + std::string(502, 'x') + one_part("base64", "QUJD\n\n"), "ABC"},
-        {"line_of_512_characters_splits_the_field_name",
-         "Subject: " + std::string(501, 'x') + one_part("base64", "QUJD\n\n"), std::nullopt},
-        {"blank_at_start_of_encoding_line",
-         " Content-Transfer-Encoding: base64\nContent-Disposition: attachment; filename=a.txt\n"
-         "\nQUJD\n\n",
-         std::nullopt},
-        {"blank_before_colon",
-         "Content-Transfer-Encoding : base64\nContent-Disposition: attachment; filename=a.txt\n"
-         "\nQUJD\n\n",
-         std::nullopt},
-        {"value_folded_onto_next_line", one_part("\n base64", "QUJD\n\n"), std::nullopt},
-        {"quoted_value", one_part("\"base64\"", "QUJD\n\n"), std::nullopt},
-        {"seven_bit_value", one_part("7bit", "QUJD\n\n"), std::nullopt},
-        {"disposition_without_encoding",
-         "Content-Disposition: attachment; filename=\"a.txt\"\n\nQUJD\n\n", std::nullopt},
-        {"disposition_before_encoding",
-         "Content-Disposition: attachment; filename=\"a.txt\"\n"
-         "Content-Transfer-Encoding: base64\n\nQUJD\n\n",
-         "ABC"},
-        {"blank_at_start_of_disposition_line",
-         "Content-Transfer-Encoding: base64\n Content-Disposition: attachment; filename=a.txt\n"
-         "\nQUJD\n\n",
-         std::nullopt},
-        {"disposition_inside_other_field_name",
-         "Content-Transfer-Encoding: base64\nX-Content-Disposition: attachment; filename=a.txt\n"
-         "\nQUJD\n\n",
-         std::nullopt},
-        {"name_only_on_content_type_line",
-         "Content-Type: application/octet-stream; name=\"a.txt\"\n"
-         "Content-Transfer-Encoding: base64\n\nQUJD\n\n",
-         "ABC"},
-        {"name_field_in_capitals_on_next_line",
-         disposed("attachment;\n\tFileName=\"a.txt\""), std::nullopt},
-        {"extended_name_parameter", disposed("attachment; filename*=utf-8''a.txt"), "ABC"},
-        {"empty_message", "", std::nullopt},
-        {"name_on_last_line",
-         "Content-Transfer-Encoding: base64\nContent-Disposition: attachment; filename=\"a.txt\"\n",
-         std::nullopt},
-        {"name_on_next_line_at_end_without_line_end",
-         "Content-Transfer-Encoding: base64\nContent-Disposition: attachment;\n\tfilename=\"a.txt\"",
-         std::nullopt},
-    };
-    for (const auto& row : recognition) {
-        Case c = decoding(std::string("decode_header_") + row.label, row.message);
-        if (row.content)
-            c.prints(kHeader + "a.txt\n").leaves("a.txt", *row.content);
-        else
+    // ---- Which header lines make an attachment: the shared rows ---------
+    for (const support::ScanRow& row : support::scan_rows()) {
+        if (!*row.e2e)
+            continue;
+        Case c = decoding(std::string("decode_header_") + row.e2e, row.message)
+                     .only_on(row.platforms);
+        if (row.printed.empty())
             c.exits(4).prints(kHeader + kNoHeader);
+        else
+            c.prints(kHeader + row.printed).complains(row.errors);
+        for (const auto& [name, bytes] : row.files)
+            c.leaves(name, bytes);
         cases.push_back(c);
     }
-    // Each part with its disposition first takes its own encoding.
-    cases.push_back(decoding("decode_header_disposition_first_twice_takes_each_own_encoding",
-                             "Content-Disposition: attachment; filename=\"x.txt\"\n"
-                             "Content-Transfer-Encoding: quoted-printable\n\nA=3DB\n\n"
-                             "Content-Disposition: attachment; filename=\"a.txt\"\n"
-                             "Content-Transfer-Encoding: base64\n\nQUJD\n\n")
-                        .prints(kHeader + "x.txt\na.txt\n")
-                        .leaves("x.txt", "A=B")
-                        .leaves("a.txt", "ABC"));
     cases.push_back(Case("decode_plain_message_has_no_header")
                         .file("plain.eml", fixture("plain.eml"))
                         .args({"d", "plain.eml"})

@@ -33,7 +33,10 @@ struct BodyRow {
     unsigned platforms = kAllPlatforms;    // where the program's row runs
 };
 
-inline void PrintTo(const BodyRow& row, std::ostream* os) { *os << (*row.unit ? row.unit : row.e2e); }
+inline void PrintTo(const BodyRow& row, std::ostream* os)
+{
+    *os << (*row.unit ? row.unit : row.e2e);
+}
 
 // The rows a unit test runs.
 template <typename Row>
