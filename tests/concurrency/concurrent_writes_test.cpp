@@ -355,24 +355,37 @@ TEST(Rounds, SourcesIntoOneTargetLeaveOneWholeOutput)
 
 // ---- Waiting for the writer before ----------------------------------------
 
-TEST(Waiting, RunWaitsWhileTheFileIsLockedThenWritesItWhole)
+// src holds a megabyte from seed, ref.txt what a free run makes of it.
+void write_src_and_ref(Site& site, unsigned seed)
 {
-    Site site;
-    site.put("src", support::random_bytes(1 << 20, 300));
+    site.put("src", support::random_bytes(1 << 20, seed));
     ASSERT_EQ(site.normal_status(), site.run({"e", "src", "ref.txt"}).status);
-    site.put("out.txt", "old\n");
+}
 
-    HeldLock lock(site.work() + "out.txt");
+// A run that writes out.txt from src waits while the lock is held, leaves
+// the file as it was meanwhile, and writes it whole once it is released.
+void expect_writer_waits_then_writes_whole(Site& site, HeldLock& lock, const std::string& holder)
+{
     const pid_t writer = site.start({"e", "src", "out.txt"});
     give_a_free_run_time_to_end();
-    EXPECT_TRUE(Site::running(writer)) << "the run did not wait for the lock";
-    EXPECT_EQ("old\n", lock.bytes()) << "the file was emptied under the lock";
+    EXPECT_TRUE(Site::running(writer)) << "the writer did not wait for " << holder;
+    EXPECT_EQ("old\n", lock.bytes()) << "the file was emptied under " << holder;
 
     lock.release();
     const Outcome written = site.finish(writer);
     EXPECT_EQ(site.normal_status(), written.status) << written.err;
     EXPECT_EQ(site.normal_out(), written.out);
     EXPECT_EQ(site.bytes_of("ref.txt"), site.bytes_of("out.txt"));
+}
+
+TEST(Waiting, RunWaitsWhileTheFileIsLockedThenWritesItWhole)
+{
+    Site site;
+    ASSERT_NO_FATAL_FAILURE(write_src_and_ref(site, 300));
+    site.put("out.txt", "old\n");
+
+    HeldLock lock(site.work() + "out.txt");
+    expect_writer_waits_then_writes_whole(site, lock, "the lock");
 }
 
 TEST(Waiting, ReaderWaitsWhileTheFileIsWrittenThenReadsItWhole)
@@ -396,8 +409,7 @@ TEST(Waiting, ReaderWaitsWhileTheFileIsWrittenThenReadsItWhole)
 TEST(Waiting, ReadersShareTheFileAndAWriterWaitsForThem)
 {
     Site site;
-    site.put("src", support::random_bytes(1 << 20, 310));
-    ASSERT_EQ(site.normal_status(), site.run({"e", "src", "ref.txt"}).status);
+    ASSERT_NO_FATAL_FAILURE(write_src_and_ref(site, 310));
     site.put("out.txt", "old\n");
 
     HeldLock lock(site.work() + "out.txt", F_RDLCK);
@@ -406,16 +418,7 @@ TEST(Waiting, ReadersShareTheFileAndAWriterWaitsForThem)
     EXPECT_EQ(site.normal_out("b2xkCg==\n"), reader.out);
     EXPECT_EQ("", reader.err);
 
-    const pid_t writer = site.start({"e", "src", "out.txt"});
-    give_a_free_run_time_to_end();
-    EXPECT_TRUE(Site::running(writer)) << "the writer did not wait for the reader";
-    EXPECT_EQ("old\n", lock.bytes()) << "the file was emptied under the reader";
-
-    lock.release();
-    const Outcome written = site.finish(writer);
-    EXPECT_EQ(site.normal_status(), written.status) << written.err;
-    EXPECT_EQ(site.normal_out(), written.out);
-    EXPECT_EQ(site.bytes_of("ref.txt"), site.bytes_of("out.txt"));
+    expect_writer_waits_then_writes_whole(site, lock, "the reader");
 }
 
 // A mail that arrives through a pipe is no file: the run is refused at

@@ -211,20 +211,7 @@ private:
         const std::string cwd = upper(c.cwd);
         result.ini_written = !c.ini_at.empty() ? c.ini_at
                              : (cwd.empty() ? "" : cwd + "/") + stem_of(program_file) + ".INI";
-        const std::string dir = drive + tag + "/";
-        fs::create_directories(dir + "WORK");
-        fs::create_directories(dir + upper(c.program_dir));
-        fs::copy_file(options_.program, dir + p.program_rel);
-        if (c.ini)
-            write_file(dir + result.ini_written, expand(*c.ini, values));
-        else
-            result.ini_written.clear();
-        for (const auto& d : c.work_dirs)
-            fs::create_directories(dir + "WORK/" + d);
-        for (const auto& [name, bytes] : c.work_files)
-            write_file(dir + "WORK/" + name, bytes);
-        for (const auto& [name, bytes] : c.outside_files)
-            write_file(dir + name, bytes);
+        lay_out(c, options_.program, drive + tag + "/", p.program_rel, "WORK/", result);
 
         std::string lines = "CD \\" + tag + (cwd.empty() ? "" : "\\" + dos_path(cwd)) + "\r\n";
         lines += values['X'];

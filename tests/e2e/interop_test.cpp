@@ -609,17 +609,25 @@ private:
                 token = std::string(1, ch);
             else
                 token = hex_escape(b, '=', chance(6));
-            if (!line.empty() && line.size() + token.size() > width) {
-                body += line + "=\n";
-                line.clear();
-            }
-            line += token;
+            put_token(body, line, token, width);
         }
         body += line;
         // The boundary's line end then follows the "=".
         if (!text.empty() && text.back() != '\n' && chance(3))
             body += "=";
         return body;
+    }
+
+    // Adds token to the line, ending the line first with a soft line break
+    // where the token would take it past width.
+    static void put_token(std::string& body, std::string& line, const std::string& token,
+                          std::size_t width)
+    {
+        if (!line.empty() && line.size() + token.size() > width) {
+            body += line + "=\n";
+            line.clear();
+        }
+        line += token;
     }
 
     std::string base64_body(const std::string& bytes)
@@ -647,11 +655,7 @@ private:
                 token = std::string(1, ch);
             else
                 token = hex_escape(b, '=', chance(6));
-            if (!line.empty() && line.size() + token.size() > width) {
-                body += line + "=\n";
-                line.clear();
-            }
-            line += token;
+            put_token(body, line, token, width);
         }
         return body + line + "\n";
     }

@@ -90,22 +90,7 @@ private:
         values['P'] = program_file;
         values['C'] = native(root + result.ini_written);
 
-        fs::create_directories(root + "work");
-        fs::create_directories(root + c.program_dir);
-        fs::copy_file(options_.program, root + program_rel);
-        fs::permissions(root + program_rel, fs::perms::owner_all);
-        if (c.ini)
-            write_file(root + result.ini_written, expand(*c.ini, values));
-        else
-            result.ini_written.clear();
-        for (const auto& d : c.work_dirs)
-            fs::create_directories(root + "work/" + d);
-        for (const auto& [name, bytes] : c.work_files)
-            write_file(root + "work/" + name, bytes);
-        for (const auto& [name, bytes] : c.outside_files)
-            write_file(root + name, bytes);
-        for (const auto& [name, target] : c.work_links)
-            fs::create_symlink(target, root + "work/" + name);
+        lay_out(c, options_.program, root, program_rel, "work/", result);
 
         std::vector<std::string> argv_text;
         std::string program = root + program_rel;
@@ -185,6 +170,27 @@ private:
 };
 
 }  // namespace
+
+void lay_out(const Case& c, const std::string& program, const std::string& root,
+             const std::string& program_rel, const std::string& work, Result& result)
+{
+    fs::create_directories(root + work);
+    fs::create_directories(fs::path(root + program_rel).parent_path());
+    fs::copy_file(program, root + program_rel);
+    fs::permissions(root + program_rel, fs::perms::owner_all);
+    if (c.ini)
+        write_file(root + result.ini_written, expand(*c.ini, result.placeholders));
+    else
+        result.ini_written.clear();
+    for (const auto& d : c.work_dirs)
+        fs::create_directories(root + work + d);
+    for (const auto& [name, bytes] : c.work_files)
+        write_file(root + work + name, bytes);
+    for (const auto& [name, bytes] : c.outside_files)
+        write_file(root + name, bytes);
+    for (const auto& [name, target] : c.work_links)
+        fs::create_symlink(target, root + work + name);
+}
 
 std::unique_ptr<Platform> make_linux_platform(const Options& options)
 {

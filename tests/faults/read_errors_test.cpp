@@ -80,13 +80,6 @@ struct Row {
 
 void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 
-std::string with_work(std::string text, const std::string& work)
-{
-    for (auto at = text.find("{W}"); at != std::string::npos; at = text.find("{W}", at))
-        text.replace(at, 3, work);
-    return text;
-}
-
 // body in a child process, with the source's reads failing from fail_at
 // on; a return counts as main's normal status 1.
 Outcome in_child(const Site& site, const std::string& bytes, std::size_t fail_at,

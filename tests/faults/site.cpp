@@ -51,6 +51,13 @@ void remove_at(int parent, const char* name)
 
 }  // namespace
 
+std::string with_work(std::string text, const std::string& work)
+{
+    for (auto at = text.find("{W}"); at != std::string::npos; at = text.find("{W}", at + work.size()))
+        text.replace(at, 3, work);
+    return text;
+}
+
 void remove_tree(const std::string& path)
 {
     remove_at(AT_FDCWD, path.c_str());

@@ -61,6 +61,9 @@ private:
     std::string root_;
 };
 
+// The text with each {W} as the working folder work.
+std::string with_work(std::string text, const std::string& work);
+
 // Removes a folder however deep it goes (paths past PATH_MAX included).
 void remove_tree(const std::string& path);
 

@@ -171,6 +171,12 @@ protected:
         return decode(message_);
     }
 
+    // The decoder's output goes to target.out, as mode d's target.
+    void output_to_target() {
+        output = std::fopen((dir_ + "target.out").c_str(), "wb");
+        ASSERT_NE(output, nullptr);
+    }
+
     // Every file of the working directory but the message, with its bytes.
     std::map<std::string, std::string> files() const {
         std::map<std::string, std::string> found;
@@ -248,9 +254,7 @@ TEST_F(DecodeSource, Base64BodyEndsAtTheNextBoundary) {
 }
 
 TEST_F(DecodeSource, TargetReceivesOnlyTheFirstAttachment) {
-    std::string target = dir_ + "target.out";
-    output = std::fopen(target.c_str(), "wb");
-    ASSERT_NE(output, nullptr);
+    ASSERT_NO_FATAL_FAILURE(output_to_target());
     std::string printed = decode_message(
         kFirst +
         "Content-Transfer-Encoding: base64\n"
@@ -270,9 +274,7 @@ TEST_F(DecodeSource, TargetReceivesOnlyTheFirstAttachment) {
 }
 
 TEST_F(DecodeSource, EmptyNameIntoTargetPrintsAttachment) {
-    std::string target = dir_ + "target.out";
-    output = std::fopen(target.c_str(), "wb");
-    ASSERT_NE(output, nullptr);
+    ASSERT_NO_FATAL_FAILURE(output_to_target());
     std::string printed = decode_message(
         "Content-Transfer-Encoding: base64\n"
         "Content-Disposition: attachment; filename=\"\"\n"
@@ -330,9 +332,7 @@ TEST_F(DecodeSourceDeathTest, NoHeaderFound) {
 }
 
 TEST_F(DecodeSourceDeathTest, NoHeaderFoundLeavesTargetEmpty) {
-    std::string target = dir_ + "target.out";
-    output = std::fopen(target.c_str(), "wb");
-    ASSERT_NE(output, nullptr);
+    ASSERT_NO_FATAL_FAILURE(output_to_target());
     write_file(message_, "Subject: nothing here\n\ntext\n");
     expect_exit(message_, 4, "");
     EXPECT_EQ(printed_, "No header found in source [" + message_ + "]\n");
