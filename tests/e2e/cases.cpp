@@ -1,9 +1,8 @@
 // The table of end-to-end cases. Each row starts the program once in a
 // folder of its own; see case.h for the fields and the placeholders.
 #include "case.h"
-#include "support/base64_body_rows.h"
+#include "support/body_rows.h"
 #include "support/files.h"
-#include "support/quoted_printable_rows.h"
 #include "support/scan_rows.h"
 
 namespace e2e {

@@ -60,7 +60,7 @@ inline const std::vector<ScanRow>& scan_rows()
     static const std::vector<ScanRow> rows = [] {
         const std::string kIllegal = "Character count illegal!\n";
         return std::vector<ScanRow>{
-            // ---- The scan in the test's process -----------------------------
+            // ---- The scan in the test's process ----------------------------
             {"typical_message", "",
              "From: someone@example.org\n"
              "Subject: files\n"

@@ -9,7 +9,7 @@
 #include "decode.h"
 #include "encode.h"
 #include "stream_helpers.h"
-#include "support/base64_body_rows.h"
+#include "support/body_rows.h"
 
 using namespace std::string_literals;
 using stream_helpers::hex;

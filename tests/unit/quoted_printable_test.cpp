@@ -9,7 +9,7 @@
 #include "common.h"
 #include "decode.h"
 #include "stream_helpers.h"
-#include "support/quoted_printable_rows.h"
+#include "support/body_rows.h"
 
 using namespace std::string_literals;
 using stream_helpers::hex;
