@@ -129,6 +129,24 @@ void push_per_host(std::vector<Case>& cases, Case c, const std::string& linux_er
 // names, where the DOS build finds its .ini.
 void add_host_cases(std::vector<Case>& cases)
 {
+    // Mode e of file ("Hello", named source on the command line) into
+    // target: refused as a file that can't be opened, or written.
+    const auto refused_target = [](const std::string& name, const std::string& file,
+                                   const std::string& source, const std::string& target) {
+        return Case(name)
+            .file(file, "Hello")
+            .args({"e", source, target})
+            .exits(5)
+            .prints(kHeader + "Can't open file for write [" + target + "]\n");
+    };
+    const auto written_target = [](const std::string& name, const std::string& target) {
+        return Case(name)
+            .file("order.dbf", "Hello")
+            .args({"e", "order.dbf", target})
+            .prints(kHeader)
+            .leaves(target, "SGVsbG8=\n");
+    };
+
     // ---- Device names from the arguments --------------------------------
     // On Windows and DOS these open a device, not a file: refused like a
     // file that can't be opened. On Linux they are ordinary names.
@@ -139,15 +157,12 @@ void add_host_cases(std::vector<Case>& cases)
         {"backslash_subfolder", "sub\\nul"}};
     // A device as the target and as the source: refused as files that
     // can't be opened.
-    const auto push_refused_device = [&cases](const std::string& label, const std::string& device,
-                                              unsigned platforms) {
-        cases.push_back(Case("device_" + label.substr(0, label.find('|')) + "target_" +
-                             label.substr(label.find('|') + 1) + "_is_refused")
-                            .only_on(platforms)
-                            .file("order.dbf", "Hello")
-                            .args({"e", "order.dbf", device})
-                            .exits(5)
-                            .prints(kHeader + "Can't open file for write [" + device + "]\n"));
+    const auto push_refused_device = [&](const std::string& label, const std::string& device,
+                                         unsigned platforms) {
+        cases.push_back(refused_target("device_" + label.substr(0, label.find('|')) + "target_" +
+                                           label.substr(label.find('|') + 1) + "_is_refused",
+                                       "order.dbf", "order.dbf", device)
+                            .only_on(platforms));
         cases.push_back(Case("device_" + label.substr(0, label.find('|')) + "source_" +
                              label.substr(label.find('|') + 1) + "_is_refused")
                             .only_on(platforms)
@@ -167,28 +182,17 @@ void add_host_cases(std::vector<Case>& cases)
                         .args({"NUL"})
                         .exits(1)
                         .prints(kHeader + "Can't open file for read [{W}NUL]\n"));
-    cases.push_back(Case("clock_device_is_refused_on_dos")
-                        .only_on(kDos)
-                        .file("order.dbf", "Hello")
-                        .args({"e", "order.dbf", "clock$"})
-                        .exits(5)
-                        .prints(kHeader + "Can't open file for write [clock$]\n"));
-    cases.push_back(Case("clock_is_an_ordinary_name_on_windows")
-                        .only_on(kWine)
-                        .file("order.dbf", "Hello")
-                        .args({"e", "order.dbf", "clock$"})
-                        .prints(kHeader)
-                        .leaves("clock$", "SGVsbG8=\n"));
+    cases.push_back(
+        refused_target("clock_device_is_refused_on_dos", "order.dbf", "order.dbf", "clock$")
+            .only_on(kDos));
+    cases.push_back(
+        written_target("clock_is_an_ordinary_name_on_windows", "clock$").only_on(kWine));
     // Names that only look like devices are files everywhere.
     const std::vector<std::pair<std::string, std::string>> near_devices = {
         {"console", "console"}, {"com10", "com10"}, {"lpt", "lpt"},
         {"conx", "conx.txt"},   {"nul_", "nul_.txt"}, {"auxi", "auxi"}};
     for (const auto& [label, name] : near_devices)
-        cases.push_back(Case("near_device_name_" + label + "_is_a_file")
-                            .file("order.dbf", "Hello")
-                            .args({"e", "order.dbf", name})
-                            .prints(kHeader)
-                            .leaves(name, "SGVsbG8=\n"));
+        cases.push_back(written_target("near_device_name_" + label + "_is_a_file", name));
     // On Linux the device names are ordinary files.
     cases.push_back(Case("device_names_are_files_on_linux")
                         .only_on(kLinux)
@@ -198,24 +202,14 @@ void add_host_cases(std::vector<Case>& cases)
                         .leaves("nul.txt", "SGVsbG8=\n"));
 
     // ---- Letter case of file names ---------------------------------------
-    cases.push_back(Case("target_naming_source_in_capitals_is_refused_where_case_folds")
-                        .not_on(kLinux)
-                        .file("order.dbf", "Hello")
-                        .args({"e", "order.dbf", "ORDER.DBF"})
-                        .exits(5)
-                        .prints(kHeader + "Can't open file for write [ORDER.DBF]\n"));
-    cases.push_back(Case("target_naming_source_by_backslash_is_refused_where_case_folds")
-                        .not_on(kLinux)
-                        .file("sub/order.dbf", "Hello")
-                        .args({"e", "sub/order.dbf", "Sub\\.\\Order.dbf"})
-                        .exits(5)
-                        .prints(kHeader + "Can't open file for write [Sub\\.\\Order.dbf]\n"));
-    cases.push_back(Case("target_in_capitals_is_another_file_on_linux")
-                        .only_on(kLinux)
-                        .file("order.dbf", "Hello")
-                        .args({"e", "order.dbf", "ORDER.DBF"})
-                        .prints(kHeader)
-                        .leaves("ORDER.DBF", "SGVsbG8=\n"));
+    cases.push_back(refused_target("target_naming_source_in_capitals_is_refused_where_case_folds",
+                                   "order.dbf", "order.dbf", "ORDER.DBF")
+                        .not_on(kLinux));
+    cases.push_back(refused_target("target_naming_source_by_backslash_is_refused_where_case_folds",
+                                   "sub/order.dbf", "sub/order.dbf", "Sub\\.\\Order.dbf")
+                        .not_on(kLinux));
+    cases.push_back(
+        written_target("target_in_capitals_is_another_file_on_linux", "ORDER.DBF").only_on(kLinux));
 
     // ---- Windows reads a name without its trailing dots and blanks, up to
     // a ":"; CONIN$ and CONOUT$ are devices there too.
@@ -232,30 +226,19 @@ void add_host_cases(std::vector<Case>& cases)
         {"trailing_dots", "order.dbf.."}, {"trailing_blank", "order.dbf "},
         {"trailing_dot_and_blank", "order.dbf. "}};
     for (const auto& [label, target] : source_spellings)
-        cases.push_back(Case("target_naming_source_with_" + label + "_is_refused_on_windows")
-                            .only_on(kWine)
-                            .file("order.dbf", "Hello")
-                            .args({"e", "order.dbf", target})
-                            .exits(5)
-                            .prints(kHeader + "Can't open file for write [" + target + "]\n"));
-    cases.push_back(Case("target_naming_source_with_a_longer_extension_is_refused_on_dos")
-                        .only_on(kDos)
-                        .file("order.dbf", "Hello")
-                        .args({"e", "ORDER.DBF", "ORDER.DBFX"})
-                        .exits(5)
-                        .prints(kHeader + "Can't open file for write [ORDER.DBFX]\n"));
-    cases.push_back(Case("target_naming_source_by_its_short_name_is_refused_on_windows")
-                        .only_on(kWine)
-                        .file("longfilename.dbf", "Hello")
-                        .args({"e", "longfilename.dbf", kWineShortName})
-                        .exits(5)
-                        .prints(kHeader + "Can't open file for write [" + kWineShortName + "]\n"));
-    cases.push_back(Case("target_naming_source_by_its_long_name_is_refused_on_windows")
-                        .only_on(kWine)
-                        .file("longfilename.dbf", "Hello")
-                        .args({"e", kWineShortName, "longfilename.dbf"})
-                        .exits(5)
-                        .prints(kHeader + "Can't open file for write [longfilename.dbf]\n"));
+        cases.push_back(
+            refused_target("target_naming_source_with_" + label + "_is_refused_on_windows",
+                           "order.dbf", "order.dbf", target)
+                .only_on(kWine));
+    cases.push_back(refused_target("target_naming_source_with_a_longer_extension_is_refused_on_dos",
+                                   "order.dbf", "ORDER.DBF", "ORDER.DBFX")
+                        .only_on(kDos));
+    cases.push_back(refused_target("target_naming_source_by_its_short_name_is_refused_on_windows",
+                                   "longfilename.dbf", "longfilename.dbf", kWineShortName)
+                        .only_on(kWine));
+    cases.push_back(refused_target("target_naming_source_by_its_long_name_is_refused_on_windows",
+                                   "longfilename.dbf", kWineShortName, "longfilename.dbf")
+                        .only_on(kWine));
 
     // ---- The DOS build looks for its .ini in the current folder ---------
     cases.push_back(Case("dos_ini_beside_program_only_is_not_found")
