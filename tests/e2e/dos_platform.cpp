@@ -228,8 +228,8 @@ private:
     {
         const std::string conf = root + "/dosbox.conf";
         write_file(conf,
-                    "[sdl]\noutput=surface\n[mixer]\nnosound=true\n"
-                    "[speaker]\npcspeaker=false\n[cpu]\ncycles=max\n");
+                   "[sdl]\noutput=surface\n[mixer]\nnosound=true\n"
+                   "[speaker]\npcspeaker=false\n[cpu]\ncycles=max\n");
         fs::create_directories(root + "/home");
         const std::string mount = "mount c " + drive;
         std::vector<std::string> argv_text{"dosbox", "-conf", conf, "-c", mount, "-c", "c:",
