@@ -15,7 +15,7 @@
 
 #include "apache_site.h"
 #include "cluster_site.h"
-#include "files.h"
+#include "support/bytes.h"
 
 namespace {
 
@@ -60,10 +60,10 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    const std::string small = e2e::random_bytes(4096, 1);
+    const std::string small = support::random_bytes(4096, 1);
     const std::string mail = "Content-Transfer-Encoding: base64\n"
                              "Content-Disposition: attachment; filename=\"one.bin\"\n\n" +
-                             e2e::mode_e_lines(e2e::random_bytes(1024 * 1024, 2)) + "\n";
+                             support::mode_e_lines(support::random_bytes(1024 * 1024, 2)) + "\n";
     try {
         cluster::Cluster site({folder, program, 2});
         site.put("small.bin", small);

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "http_client.h"
+#include "support/files.h"
 
 namespace fs = std::filesystem;
 
@@ -228,10 +229,9 @@ void Cluster::mount_all()
 {
     // The web servers' user must pass every folder down to the mounts,
     // which the caller's folder may not let it.
-    std::string pattern = (fs::temp_directory_path() / "partcodec-cluster-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr || ::chmod(pattern.c_str(), 0755) != 0)
+    mounts_ = support::make_temp_dir("partcodec-cluster");
+    if (::chmod(mounts_.c_str(), 0755) != 0)
         throw failure("no folder for the mounts: " + std::string(std::strerror(errno)));
-    mounts_ = pattern;
     for (int s = 0; s < options_.web_servers; ++s) {
         const std::string path = mount(s);
         fs::create_directories(path);
@@ -322,11 +322,7 @@ void Cluster::start_proxy()
 void Cluster::put(const std::string& name, const std::string& bytes) const
 {
     const std::string path = work(0) + name;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out)
-        throw failure("can't write " + path);
+    support::write_file(path, bytes);
     server_owns(path);
 }
 

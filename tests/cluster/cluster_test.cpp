@@ -24,15 +24,17 @@
 #include <vector>
 
 #include "cluster_site.h"
-#include "files.h"
 #include "http_client.h"
+#include "support/bytes.h"
+#include "support/files.h"
+#include "support/options.h"
 
 namespace {
 
 std::string g_program;
 std::string g_folder;
 
-using e2e::random_bytes;
+using support::random_bytes;
 
 // A mail carrying bytes as the attachment name.
 std::string mail_with(const std::string& name, const std::string& bytes)
@@ -45,15 +47,7 @@ std::string mail_with(const std::string& name, const std::string& bytes)
            "Content-Disposition: attachment; filename=\"" + name + "\"\n"
            "Content-Transfer-Encoding: base64\n"
            "\n" +
-           e2e::mode_e_lines(bytes) + "--b--\n";
-}
-
-std::optional<std::string> read_file(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+           support::mode_e_lines(bytes) + "--b--\n";
 }
 
 // A mount's view of a file the bricks hold whole: the client may serve
@@ -61,10 +55,10 @@ std::optional<std::string> read_file(const std::string& path)
 // the allowed ones is read again, for up to five seconds.
 std::optional<std::string> read_settled(const std::string& path, const std::set<std::string>& allowed)
 {
-    std::optional<std::string> bytes = read_file(path);
+    std::optional<std::string> bytes = support::read_file_if_there(path);
     for (int tries = 0; tries < 50 && bytes && allowed.count(*bytes) == 0; ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        bytes = read_file(path);
+        bytes = support::read_file_if_there(path);
     }
     return bytes;
 }
@@ -141,7 +135,8 @@ protected:
     {
         std::vector<std::pair<std::string, std::optional<std::string>>> views;
         for (int b : bricks)
-            views.push_back({"brick " + std::to_string(b + 1), read_file(c_->brick_work(b) + name)});
+            views.push_back({"brick " + std::to_string(b + 1),
+                             support::read_file_if_there(c_->brick_work(b) + name)});
         const std::set<std::string> allowed(candidates.begin(), candidates.end());
         for (int s = 0; s < c_->web_servers(); ++s)
             views.push_back({"mount of web server " + std::to_string(s + 1),
@@ -169,9 +164,9 @@ protected:
             const http::Response response =
                 http::get(c_->web_port(s), "/cgi-bin/partcodec?e+" + name, std::chrono::seconds(240));
             EXPECT_EQ(response.status, 200) << "web server " << s + 1;
-            EXPECT_TRUE(response.body == e2e::mode_e_lines(bytes))
+            EXPECT_TRUE(response.body == support::mode_e_lines(bytes))
                 << "web server " << s + 1 << " gave another encoding of " << name << " ("
-                << response.body.size() << " characters, " << e2e::mode_e_lines(bytes).size() << " expected)";
+                << response.body.size() << " characters, " << support::mode_e_lines(bytes).size() << " expected)";
         }
     }
 
@@ -201,8 +196,8 @@ protected:
                 EXPECT_EQ(a.body, printed);
                 continue;
             }
-            const std::string seen = e2e::unbase64(a.body);
-            EXPECT_TRUE(a.body == e2e::mode_e_lines(seen))
+            const std::string seen = support::unbase64(a.body);
+            EXPECT_TRUE(a.body == support::mode_e_lines(seen))
                 << "request " << i + 1 << ": the encoding of " << name << " is not whole";
             EXPECT_EQ(allowed.count(seen), 1u)
                 << "request " << i + 1 << " saw " << seen.size() << " bytes of " << name
@@ -230,7 +225,7 @@ TEST_F(Cluster, RoundsIntoOneTargetLeaveOneRunsWholeOutput)
             const std::string source = "src" + std::to_string(k) + ".bin";
             c_->put(source, bytes);
             targets.push_back("/cgi-bin/partcodec?e+" + source + "+out.txt");
-            outputs.push_back(e2e::mode_e_lines(bytes));
+            outputs.push_back(support::mode_e_lines(bytes));
         }
         std::vector<std::string> views = outputs;
         views.push_back(before);
@@ -273,7 +268,7 @@ TEST_F(Cluster, BrickKilledInARoundChangesNothingAndHeals)
         const std::string source = "big" + std::to_string(k) + ".bin";
         c_->put(source, bytes);
         targets.push_back("/cgi-bin/partcodec?e+" + source + "+down.txt");
-        outputs.push_back(e2e::mode_e_lines(bytes));
+        outputs.push_back(support::mode_e_lines(bytes));
     }
     std::atomic<int> finished{0};
     std::vector<Answer> answers;
@@ -306,7 +301,7 @@ TEST_F(Cluster, WebServerDownLeavesTheRequestsToTheOther)
         const http::Response response =
             http::get(c_->proxy_port(), "/cgi-bin/partcodec?e+small.bin", std::chrono::seconds(60));
         EXPECT_EQ(response.status, 200) << "request " << n + 1;
-        EXPECT_TRUE(response.body == e2e::mode_e_lines(bytes)) << "request " << n + 1;
+        EXPECT_TRUE(response.body == support::mode_e_lines(bytes)) << "request " << n + 1;
     }
 }
 
@@ -315,17 +310,8 @@ TEST_F(Cluster, WebServerDownLeavesTheRequestsToTheOther)
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg.rfind("--program=", 0) == 0) {
-            g_program = arg.substr(std::strlen("--program="));
-        } else if (arg.rfind("--folder=", 0) == 0) {
-            g_folder = arg.substr(std::strlen("--folder="));
-        } else {
-            std::cerr << "unknown argument: " << arg << "\n";
-            return 2;
-        }
-    }
+    if (!support::Options().value("program", g_program).value("folder", g_folder).parse(argc, argv))
+        return 2;
     if (g_program.empty() || g_folder.empty()) {
         std::cerr << "usage: partcodec_cluster --program=PATH --folder=DIR\n";
         return 2;

@@ -23,7 +23,10 @@
 #include <thread>
 #include <vector>
 
-#include "files.h"
+#include "support/bytes.h"
+#include "support/child.h"
+#include "support/files.h"
+#include "support/options.h"
 
 namespace fs = std::filesystem;
 
@@ -41,7 +44,7 @@ constexpr int kReadersAtOnce = 3;
 // What a text stream of the program's host writes for these bytes.
 std::string as_text(const std::string& text)
 {
-    return under_wine() ? e2e::crlf(text) : text;
+    return under_wine() ? support::crlf(text) : text;
 }
 
 const std::string kHeader = "Content-Type:text/html;charset=iso-8859-1\r\n\n";
@@ -59,7 +62,7 @@ public:
     {
         if (g_program.empty())
             throw std::runtime_error("no program given (--program=PATH)");
-        root_ = e2e::make_temp_dir("partcodec-concurrency") + "/";
+        root_ = support::make_temp_dir("partcodec-concurrency") + "/";
         fs::create_directories(root_ + "cgi-bin");
         fs::create_directories(root_ + "work");
         const std::string program = root_ + "cgi-bin/" + program_file();
@@ -67,7 +70,7 @@ public:
         fs::permissions(program, fs::perms::owner_all | fs::perms::group_read
                                      | fs::perms::group_exec | fs::perms::others_read
                                      | fs::perms::others_exec);
-        e2e::write_bytes(root_ + "cgi-bin/partcodec.ini", native(work()) + "\n");
+        support::write_file(root_ + "cgi-bin/partcodec.ini", native(work()) + "\n");
     }
     ~Site() { fs::remove_all(root_); }
     Site(const Site&) = delete;
@@ -76,9 +79,12 @@ public:
     std::string work() const { return root_ + "work/"; }
     void put(const std::string& name, const std::string& bytes) const
     {
-        e2e::write_bytes(work() + name, bytes);
+        support::write_file(work() + name, bytes);
     }
-    std::string bytes_of(const std::string& name) const { return e2e::read_bytes(work() + name); }
+    std::string bytes_of(const std::string& name) const
+    {
+        return support::read_file_if_there(work() + name).value_or("");
+    }
     int normal_status() const { return 1; }
     std::string normal_out(const std::string& printed = "") const
     {
@@ -101,28 +107,16 @@ public:
             text.push_back(executable);
         }
         text.insert(text.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (auto& a : text)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-
-        const pid_t pid = fork();
-        if (pid < 0)
-            throw std::runtime_error("fork failed");
-        if (pid == 0) {
-            setpgid(0, 0);
+        support::Child child{text, executable, out, err, work(), nullptr};
+        child.prepare = [as_nobody] {
             if (under_wine()) {
                 setenv("WINEPREFIX", g_wine_prefix.c_str(), 1);
                 setenv("WINEDEBUG", "-all", 1);
             }
-            if (!e2e::redirect_child(out, err, work()))
-                _exit(126);
             if (as_nobody && getuid() == 0 && !drop_to_nobody())
                 _exit(125);
-            execv(executable.c_str(), argv.data());
-            _exit(127);
-        }
-        setpgid(pid, pid);
+        };
+        const pid_t pid = support::start_child(child);
         pids_.push_back({pid, run});
         return pid;
     }
@@ -135,11 +129,11 @@ public:
             if (p == pid)
                 run = r;
         bool timed_out = false;
-        const int wstatus = e2e::wait_or_kill(pid, kRunLimit, timed_out);
+        const int wstatus = support::wait_or_kill(pid, kRunLimit, timed_out);
         Outcome outcome;
         outcome.status = !timed_out && WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-        outcome.out = e2e::read_bytes(io(run, "out"));
-        outcome.err = e2e::read_bytes(io(run, "err"));
+        outcome.out = support::read_file(io(run, "out"));
+        outcome.err = support::read_file(io(run, "err"));
         return outcome;
     }
 
@@ -276,8 +270,8 @@ void expect_whole_view(const Site& site, const Outcome& outcome,
     EXPECT_EQ("", outcome.err) << where;
     const std::string header = site.normal_out();
     ASSERT_EQ(header, outcome.out.substr(0, header.size())) << where;
-    const std::string seen = e2e::unbase64(outcome.out.substr(header.size()));
-    EXPECT_EQ(site.normal_out(e2e::mode_e_lines(seen)), outcome.out)
+    const std::string seen = support::unbase64(outcome.out.substr(header.size()));
+    EXPECT_EQ(site.normal_out(support::mode_e_lines(seen)), outcome.out)
         << where << ": the encoding is not whole";
     EXPECT_NE(-1, whose(seen, candidates))
         << where << ": the reader saw " << seen.size()
@@ -329,7 +323,7 @@ TEST(Rounds, MailsCarryingOneAttachmentNameLeaveOneWholeAttachment)
     Site site;
     std::vector<std::string> payloads;
     for (int n = 0; n < kRunsAtOnce; ++n) {
-        payloads.push_back(e2e::random_bytes(4 << 20, 100 + n));
+        payloads.push_back(support::random_bytes(4 << 20, 100 + n));
         const std::string dir = "p" + std::to_string(n);
         site.put(dir + "/same.bin", payloads.back());
         const Outcome made = site.run({"E", dir + "/same.bin", "mail" + std::to_string(n) + ".eml"});
@@ -347,7 +341,7 @@ TEST(Rounds, SourcesIntoOneTargetLeaveOneWholeOutput)
     std::vector<std::string> expected;
     for (int n = 0; n < kRunsAtOnce; ++n) {
         const std::string source = "src" + std::to_string(n);
-        site.put(source, e2e::random_bytes(3 << 20, 200 + n));
+        site.put(source, support::random_bytes(3 << 20, 200 + n));
         // What the run writes when it runs alone.
         const Outcome alone = site.run({"e", source, "ref" + std::to_string(n) + ".txt"});
         ASSERT_EQ(site.normal_status(), alone.status) << alone.err;
@@ -361,24 +355,37 @@ TEST(Rounds, SourcesIntoOneTargetLeaveOneWholeOutput)
 
 // ---- Waiting for the writer before ----------------------------------------
 
-TEST(Waiting, RunWaitsWhileTheFileIsLockedThenWritesItWhole)
+// src holds a megabyte from seed, ref.txt what a free run makes of it.
+void write_src_and_ref(Site& site, unsigned seed)
 {
-    Site site;
-    site.put("src", e2e::random_bytes(1 << 20, 300));
+    site.put("src", support::random_bytes(1 << 20, seed));
     ASSERT_EQ(site.normal_status(), site.run({"e", "src", "ref.txt"}).status);
-    site.put("out.txt", "old\n");
+}
 
-    HeldLock lock(site.work() + "out.txt");
+// A run that writes out.txt from src waits while the lock is held, leaves
+// the file as it was meanwhile, and writes it whole once it is released.
+void expect_writer_waits_then_writes_whole(Site& site, HeldLock& lock, const std::string& holder)
+{
     const pid_t writer = site.start({"e", "src", "out.txt"});
     give_a_free_run_time_to_end();
-    EXPECT_TRUE(Site::running(writer)) << "the run did not wait for the lock";
-    EXPECT_EQ("old\n", lock.bytes()) << "the file was emptied under the lock";
+    EXPECT_TRUE(Site::running(writer)) << "the writer did not wait for " << holder;
+    EXPECT_EQ("old\n", lock.bytes()) << "the file was emptied under " << holder;
 
     lock.release();
     const Outcome written = site.finish(writer);
     EXPECT_EQ(site.normal_status(), written.status) << written.err;
     EXPECT_EQ(site.normal_out(), written.out);
     EXPECT_EQ(site.bytes_of("ref.txt"), site.bytes_of("out.txt"));
+}
+
+TEST(Waiting, RunWaitsWhileTheFileIsLockedThenWritesItWhole)
+{
+    Site site;
+    ASSERT_NO_FATAL_FAILURE(write_src_and_ref(site, 300));
+    site.put("out.txt", "old\n");
+
+    HeldLock lock(site.work() + "out.txt");
+    expect_writer_waits_then_writes_whole(site, lock, "the lock");
 }
 
 TEST(Waiting, ReaderWaitsWhileTheFileIsWrittenThenReadsItWhole)
@@ -402,8 +409,7 @@ TEST(Waiting, ReaderWaitsWhileTheFileIsWrittenThenReadsItWhole)
 TEST(Waiting, ReadersShareTheFileAndAWriterWaitsForThem)
 {
     Site site;
-    site.put("src", e2e::random_bytes(1 << 20, 310));
-    ASSERT_EQ(site.normal_status(), site.run({"e", "src", "ref.txt"}).status);
+    ASSERT_NO_FATAL_FAILURE(write_src_and_ref(site, 310));
     site.put("out.txt", "old\n");
 
     HeldLock lock(site.work() + "out.txt", F_RDLCK);
@@ -412,16 +418,7 @@ TEST(Waiting, ReadersShareTheFileAndAWriterWaitsForThem)
     EXPECT_EQ(site.normal_out("b2xkCg==\n"), reader.out);
     EXPECT_EQ("", reader.err);
 
-    const pid_t writer = site.start({"e", "src", "out.txt"});
-    give_a_free_run_time_to_end();
-    EXPECT_TRUE(Site::running(writer)) << "the writer did not wait for the reader";
-    EXPECT_EQ("old\n", lock.bytes()) << "the file was emptied under the reader";
-
-    lock.release();
-    const Outcome written = site.finish(writer);
-    EXPECT_EQ(site.normal_status(), written.status) << written.err;
-    EXPECT_EQ(site.normal_out(), written.out);
-    EXPECT_EQ(site.bytes_of("ref.txt"), site.bytes_of("out.txt"));
+    expect_writer_waits_then_writes_whole(site, lock, "the reader");
 }
 
 // A mail that arrives through a pipe is no file: the run is refused at
@@ -430,7 +427,7 @@ TEST(Waiting, ReadersShareTheFileAndAWriterWaitsForThem)
 TEST(Waiting, MailThroughAPipeIsRefusedWithoutHoldingTheAttachment)
 {
     Site site;
-    const std::string second = e2e::random_bytes(200000, 401);
+    const std::string second = support::random_bytes(200000, 401);
     site.put("p2/same.bin", second);
     ASSERT_EQ(site.normal_status(), site.run({"E", "p2/same.bin", "second.eml"}).status);
 
@@ -530,12 +527,10 @@ INSTANTIATE_TEST_SUITE_P(
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg.rfind("--program=", 0) == 0)
-            g_program = arg.substr(10);
-        else if (arg.rfind("--wineprefix=", 0) == 0)
-            g_wine_prefix = arg.substr(13);
-    }
+    if (!support::Options()
+             .value("program", g_program)
+             .value("wineprefix", g_wine_prefix)
+             .parse(argc, argv))
+        return 2;
     return RUN_ALL_TESTS();
 }

@@ -10,18 +10,19 @@
 #include <utility>
 #include <vector>
 
+#include "support/rows.h"
+
 namespace e2e {
 
 // File name -> contents, bytes exactly.
 using Files = std::map<std::string, std::string>;
 
-// Where a case applies.
-enum PlatformBit : unsigned {
-    kLinux = 1u,   // partcodec built for the host
-    kWine = 2u,    // 32-bit Windows build under Wine
-    kDos = 4u,     // 16-bit build under DOSBox
-    kAllPlatforms = kLinux | kWine | kDos,
-};
+// Where a case applies (the rule tables in tests/support share the bits).
+using support::PlatformBit;
+using support::kLinux;
+using support::kWine;
+using support::kDos;
+using support::kAllPlatforms;
 
 // Exit status of a run that ends normally: 1, or 0 for the DOS build.
 inline constexpr int kNormalExit = -1;

@@ -1,10 +1,9 @@
 // The table of end-to-end cases. Each row starts the program once in a
 // folder of its own; see case.h for the fields and the placeholders.
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
-
 #include "case.h"
+#include "support/body_rows.h"
+#include "support/files.h"
+#include "support/scan_rows.h"
 
 namespace e2e {
 
@@ -27,15 +26,14 @@ std::string expand(const std::string& text, const std::map<char, std::string>& v
 
 namespace {
 
+using support::crlf;
+using support::disposed;
+using support::one_part;
+using support::repeat;
+
 std::string fixture(const std::string& name)
 {
-    const std::string path = std::string(PARTCODEC_E2E_FIXTURES) + "/" + name;
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        throw std::runtime_error("missing fixture " + path);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
+    return support::read_file(std::string(PARTCODEC_E2E_FIXTURES) + "/" + name);
 }
 
 std::string replace_all(std::string text, const std::string& from, const std::string& to)
@@ -58,14 +56,6 @@ std::string counting(int n)
     for (int i = 0; i < n; ++i)
         bytes += static_cast<char>(i & 0xFF);
     return bytes;
-}
-
-std::string repeat(const std::string& text, int times)
-{
-    std::string result;
-    for (int i = 0; i < times; ++i)
-        result += text;
-    return result;
 }
 
 // The MIME part header of mode E for a source given as name.
@@ -104,32 +94,10 @@ const std::string kDots49 = repeat("./", 49);   // 98 characters
 const std::string kIllegal = "Character count illegal!\n";
 const std::string kNoHeader = "No header found in source [{W}mail.txt]\n";
 
-// The message as a Windows mailer saves it.
-std::string crlf(const std::string& text)
-{
-    return replace_all(text, "\n", "\r\n");
-}
-
 // A run of mode d on mail.txt holding message.
 Case decoding(const std::string& name, const std::string& message)
 {
     return Case(name).file("mail.txt", message).args({"d", "mail.txt"});
-}
-
-// One part with this encoding value that names a.txt, then body.
-std::string one_part(const std::string& encoding, const std::string& body)
-{
-    return "Content-Transfer-Encoding: " + encoding + "\n"
-           "Content-Disposition: attachment; filename=\"a.txt\"\n"
-           "\n" + body;
-}
-
-// A base64 part whose disposition field holds disposition.
-std::string disposed(const std::string& disposition, const std::string& body = "QUJD\n\n")
-{
-    return "Content-Transfer-Encoding: base64\n"
-           "Content-Disposition: " + disposition + "\n"
-           "\n" + body;
 }
 
 // What notes.txt of mixed.eml holds; its order.dbf holds kAwkward.
@@ -137,29 +105,12 @@ std::string disposed(const std::string& disposition, const std::string& body = "
 // follows, whose line end belongs to the closing boundary.
 const std::string kNotes = "Caf\xe9 au lait = 2,50\r\nTea = 1,80\r\n\n";
 
-// A message whose part may or may not be recognised; content is what
-// a.txt receives, or none when the scan finds nothing to decode.
-struct Recognition {
-    const char* label;
-    std::string message;
-    std::optional<std::string> content;
-};
-
 // A name as the disposition field gives it, and the file it makes.
 struct Naming {
     const char* label;
     std::string disposition;
     std::string file;
     std::string printed;
-    unsigned platforms = kAllPlatforms;
-};
-
-// A body of one part and what a.txt receives from it.
-struct Body {
-    const char* label;
-    std::string body;
-    std::string content;
-    std::string err = "";
     unsigned platforms = kAllPlatforms;
 };
 
@@ -178,6 +129,24 @@ void push_per_host(std::vector<Case>& cases, Case c, const std::string& linux_er
 // names, where the DOS build finds its .ini.
 void add_host_cases(std::vector<Case>& cases)
 {
+    // Mode e of file ("Hello", named source on the command line) into
+    // target: refused as a file that can't be opened, or written.
+    const auto refused_target = [](const std::string& name, const std::string& file,
+                                   const std::string& source, const std::string& target) {
+        return Case(name)
+            .file(file, "Hello")
+            .args({"e", source, target})
+            .exits(5)
+            .prints(kHeader + "Can't open file for write [" + target + "]\n");
+    };
+    const auto written_target = [](const std::string& name, const std::string& target) {
+        return Case(name)
+            .file("order.dbf", "Hello")
+            .args({"e", "order.dbf", target})
+            .prints(kHeader)
+            .leaves(target, "SGVsbG8=\n");
+    };
+
     // ---- Device names from the arguments --------------------------------
     // On Windows and DOS these open a device, not a file: refused like a
     // file that can't be opened. On Linux they are ordinary names.
@@ -188,15 +157,12 @@ void add_host_cases(std::vector<Case>& cases)
         {"backslash_subfolder", "sub\\nul"}};
     // A device as the target and as the source: refused as files that
     // can't be opened.
-    const auto push_refused_device = [&cases](const std::string& label, const std::string& device,
-                                              unsigned platforms) {
-        cases.push_back(Case("device_" + label.substr(0, label.find('|')) + "target_" +
-                             label.substr(label.find('|') + 1) + "_is_refused")
-                            .only_on(platforms)
-                            .file("order.dbf", "Hello")
-                            .args({"e", "order.dbf", device})
-                            .exits(5)
-                            .prints(kHeader + "Can't open file for write [" + device + "]\n"));
+    const auto push_refused_device = [&](const std::string& label, const std::string& device,
+                                         unsigned platforms) {
+        cases.push_back(refused_target("device_" + label.substr(0, label.find('|')) + "target_" +
+                                           label.substr(label.find('|') + 1) + "_is_refused",
+                                       "order.dbf", "order.dbf", device)
+                            .only_on(platforms));
         cases.push_back(Case("device_" + label.substr(0, label.find('|')) + "source_" +
                              label.substr(label.find('|') + 1) + "_is_refused")
                             .only_on(platforms)
@@ -216,28 +182,17 @@ void add_host_cases(std::vector<Case>& cases)
                         .args({"NUL"})
                         .exits(1)
                         .prints(kHeader + "Can't open file for read [{W}NUL]\n"));
-    cases.push_back(Case("clock_device_is_refused_on_dos")
-                        .only_on(kDos)
-                        .file("order.dbf", "Hello")
-                        .args({"e", "order.dbf", "clock$"})
-                        .exits(5)
-                        .prints(kHeader + "Can't open file for write [clock$]\n"));
-    cases.push_back(Case("clock_is_an_ordinary_name_on_windows")
-                        .only_on(kWine)
-                        .file("order.dbf", "Hello")
-                        .args({"e", "order.dbf", "clock$"})
-                        .prints(kHeader)
-                        .leaves("clock$", "SGVsbG8=\n"));
+    cases.push_back(
+        refused_target("clock_device_is_refused_on_dos", "order.dbf", "order.dbf", "clock$")
+            .only_on(kDos));
+    cases.push_back(
+        written_target("clock_is_an_ordinary_name_on_windows", "clock$").only_on(kWine));
     // Names that only look like devices are files everywhere.
     const std::vector<std::pair<std::string, std::string>> near_devices = {
         {"console", "console"}, {"com10", "com10"}, {"lpt", "lpt"},
         {"conx", "conx.txt"},   {"nul_", "nul_.txt"}, {"auxi", "auxi"}};
     for (const auto& [label, name] : near_devices)
-        cases.push_back(Case("near_device_name_" + label + "_is_a_file")
-                            .file("order.dbf", "Hello")
-                            .args({"e", "order.dbf", name})
-                            .prints(kHeader)
-                            .leaves(name, "SGVsbG8=\n"));
+        cases.push_back(written_target("near_device_name_" + label + "_is_a_file", name));
     // On Linux the device names are ordinary files.
     cases.push_back(Case("device_names_are_files_on_linux")
                         .only_on(kLinux)
@@ -247,24 +202,14 @@ void add_host_cases(std::vector<Case>& cases)
                         .leaves("nul.txt", "SGVsbG8=\n"));
 
     // ---- Letter case of file names ---------------------------------------
-    cases.push_back(Case("target_naming_source_in_capitals_is_refused_where_case_folds")
-                        .not_on(kLinux)
-                        .file("order.dbf", "Hello")
-                        .args({"e", "order.dbf", "ORDER.DBF"})
-                        .exits(5)
-                        .prints(kHeader + "Can't open file for write [ORDER.DBF]\n"));
-    cases.push_back(Case("target_naming_source_by_backslash_is_refused_where_case_folds")
-                        .not_on(kLinux)
-                        .file("sub/order.dbf", "Hello")
-                        .args({"e", "sub/order.dbf", "Sub\\.\\Order.dbf"})
-                        .exits(5)
-                        .prints(kHeader + "Can't open file for write [Sub\\.\\Order.dbf]\n"));
-    cases.push_back(Case("target_in_capitals_is_another_file_on_linux")
-                        .only_on(kLinux)
-                        .file("order.dbf", "Hello")
-                        .args({"e", "order.dbf", "ORDER.DBF"})
-                        .prints(kHeader)
-                        .leaves("ORDER.DBF", "SGVsbG8=\n"));
+    cases.push_back(refused_target("target_naming_source_in_capitals_is_refused_where_case_folds",
+                                   "order.dbf", "order.dbf", "ORDER.DBF")
+                        .not_on(kLinux));
+    cases.push_back(refused_target("target_naming_source_by_backslash_is_refused_where_case_folds",
+                                   "sub/order.dbf", "sub/order.dbf", "Sub\\.\\Order.dbf")
+                        .not_on(kLinux));
+    cases.push_back(
+        written_target("target_in_capitals_is_another_file_on_linux", "ORDER.DBF").only_on(kLinux));
 
     // ---- Windows reads a name without its trailing dots and blanks, up to
     // a ":"; CONIN$ and CONOUT$ are devices there too.
@@ -281,30 +226,19 @@ void add_host_cases(std::vector<Case>& cases)
         {"trailing_dots", "order.dbf.."}, {"trailing_blank", "order.dbf "},
         {"trailing_dot_and_blank", "order.dbf. "}};
     for (const auto& [label, target] : source_spellings)
-        cases.push_back(Case("target_naming_source_with_" + label + "_is_refused_on_windows")
-                            .only_on(kWine)
-                            .file("order.dbf", "Hello")
-                            .args({"e", "order.dbf", target})
-                            .exits(5)
-                            .prints(kHeader + "Can't open file for write [" + target + "]\n"));
-    cases.push_back(Case("target_naming_source_with_a_longer_extension_is_refused_on_dos")
-                        .only_on(kDos)
-                        .file("order.dbf", "Hello")
-                        .args({"e", "ORDER.DBF", "ORDER.DBFX"})
-                        .exits(5)
-                        .prints(kHeader + "Can't open file for write [ORDER.DBFX]\n"));
-    cases.push_back(Case("target_naming_source_by_its_short_name_is_refused_on_windows")
-                        .only_on(kWine)
-                        .file("longfilename.dbf", "Hello")
-                        .args({"e", "longfilename.dbf", kWineShortName})
-                        .exits(5)
-                        .prints(kHeader + "Can't open file for write [" + kWineShortName + "]\n"));
-    cases.push_back(Case("target_naming_source_by_its_long_name_is_refused_on_windows")
-                        .only_on(kWine)
-                        .file("longfilename.dbf", "Hello")
-                        .args({"e", kWineShortName, "longfilename.dbf"})
-                        .exits(5)
-                        .prints(kHeader + "Can't open file for write [longfilename.dbf]\n"));
+        cases.push_back(
+            refused_target("target_naming_source_with_" + label + "_is_refused_on_windows",
+                           "order.dbf", "order.dbf", target)
+                .only_on(kWine));
+    cases.push_back(refused_target("target_naming_source_with_a_longer_extension_is_refused_on_dos",
+                                   "order.dbf", "ORDER.DBF", "ORDER.DBFX")
+                        .only_on(kDos));
+    cases.push_back(refused_target("target_naming_source_by_its_short_name_is_refused_on_windows",
+                                   "longfilename.dbf", "longfilename.dbf", kWineShortName)
+                        .only_on(kWine));
+    cases.push_back(refused_target("target_naming_source_by_its_long_name_is_refused_on_windows",
+                                   "longfilename.dbf", kWineShortName, "longfilename.dbf")
+                        .only_on(kWine));
 
     // ---- The DOS build looks for its .ini in the current folder ---------
     cases.push_back(Case("dos_ini_beside_program_only_is_not_found")
@@ -383,97 +317,20 @@ void add_decode_cases(std::vector<Case>& cases)
                         .leaves("a.txt", "ABC")
                         .leaves("b.txt", ""));
 
-    // ---- Which header lines make an attachment ---------------------------
-    const std::vector<Recognition> recognition = {
-        {"names_and_values_in_capitals",
-         "CONTENT-TRANSFER-ENCODING: BASE64\nCONTENT-DISPOSITION: ATTACHMENT; FILENAME=\"A.TXT\"\n"
-         "\nQUJD\n\n",
-         "ABC"},
-        {"mixed_letter_case_without_blanks",
-         "content-Transfer-ENCODING:Base64\nContent-disposition:Attachment;FileName=a.txt\n"
-         "\nQUJD\n\n",
-         "ABC"},
-        {"blanks_and_tabs_before_value",
-         "Content-Transfer-Encoding: \t \tbase64\nContent-Disposition: attachment; filename=a.txt\n"
-         "\nQUJD\n\n",
-         "ABC"},
-        {"value_that_begins_with_base64", one_part("base64x-gzip", "QUJD\n\n"), "ABC"},
-        {"quoted_printable_in_capitals", one_part("QUOTED-PRINTABLE", "A=3DB\n"), "A=B"},
-        {"later_encoding_line_wins",
-         "Content-Transfer-Encoding: base64\n" + one_part("quoted-printable", "QUJD\n"), "QUJD"},
-        {"other_value_keeps_recorded_encoding",
-         "Content-Transfer-Encoding: base64\n" + one_part("8bit", "QUJD\n\n"), "ABC"},
-        {"encoding_of_part_without_disposition_applies_to_next",
-         "Content-Transfer-Encoding: base64\n\nSGVsbG8=\n\n"
-         "Content-Type: text/plain\n" + one_part("7bit", "QUJD\n\n"),
-         "ABC"},
-        // The line after a nameless disposition is searched for a name only.
-        {"line_after_nameless_disposition_is_not_examined",
-         "Content-Transfer-Encoding: base64\nContent-Disposition: inline\n"
-         "Content-Transfer-Encoding: quoted-printable\n"
-         "Content-Disposition: attachment; filename=\"a.txt\"\n\nQUJD\n\n",
-         "ABC"},
-        {"line_of_511_characters_is_read_in_two_pieces",
-         "Subject: " + std::string(502, 'x') + one_part("base64", "QUJD\n\n"), "ABC"},
-        {"line_of_512_characters_splits_the_field_name",
-         "Subject: " + std::string(501, 'x') + one_part("base64", "QUJD\n\n"), std::nullopt},
-        {"blank_at_start_of_encoding_line",
-         " Content-Transfer-Encoding: base64\nContent-Disposition: attachment; filename=a.txt\n"
-         "\nQUJD\n\n",
-         std::nullopt},
-        {"blank_before_colon",
-         "Content-Transfer-Encoding : base64\nContent-Disposition: attachment; filename=a.txt\n"
-         "\nQUJD\n\n",
-         std::nullopt},
-        {"value_folded_onto_next_line", one_part("\n base64", "QUJD\n\n"), std::nullopt},
-        {"quoted_value", one_part("\"base64\"", "QUJD\n\n"), std::nullopt},
-        {"seven_bit_value", one_part("7bit", "QUJD\n\n"), std::nullopt},
-        {"disposition_without_encoding",
-         "Content-Disposition: attachment; filename=\"a.txt\"\n\nQUJD\n\n", std::nullopt},
-        {"disposition_before_encoding",
-         "Content-Disposition: attachment; filename=\"a.txt\"\n"
-         "Content-Transfer-Encoding: base64\n\nQUJD\n\n",
-         "ABC"},
-        {"blank_at_start_of_disposition_line",
-         "Content-Transfer-Encoding: base64\n Content-Disposition: attachment; filename=a.txt\n"
-         "\nQUJD\n\n",
-         std::nullopt},
-        {"disposition_inside_other_field_name",
-         "Content-Transfer-Encoding: base64\nX-Content-Disposition: attachment; filename=a.txt\n"
-         "\nQUJD\n\n",
-         std::nullopt},
-        {"name_only_on_content_type_line",
-         "Content-Type: application/octet-stream; name=\"a.txt\"\n"
-         "Content-Transfer-Encoding: base64\n\nQUJD\n\n",
-         "ABC"},
-        {"name_field_in_capitals_on_next_line",
-         disposed("attachment;\n\tFileName=\"a.txt\""), std::nullopt},
-        {"extended_name_parameter", disposed("attachment; filename*=utf-8''a.txt"), "ABC"},
-        {"empty_message", "", std::nullopt},
-        {"name_on_last_line",
-         "Content-Transfer-Encoding: base64\nContent-Disposition: attachment; filename=\"a.txt\"\n",
-         std::nullopt},
-        {"name_on_next_line_at_end_without_line_end",
-         "Content-Transfer-Encoding: base64\nContent-Disposition: attachment;\n\tfilename=\"a.txt\"",
-         std::nullopt},
-    };
-    for (const auto& row : recognition) {
-        Case c = decoding(std::string("decode_header_") + row.label, row.message);
-        if (row.content)
-            c.prints(kHeader + "a.txt\n").leaves("a.txt", *row.content);
-        else
+    // ---- Which header lines make an attachment: the shared rows ---------
+    for (const support::ScanRow& row : support::scan_rows()) {
+        if (!*row.e2e)
+            continue;
+        Case c = decoding(std::string("decode_header_") + row.e2e, row.message)
+                     .only_on(row.platforms);
+        if (row.printed.empty())
             c.exits(4).prints(kHeader + kNoHeader);
+        else
+            c.prints(kHeader + row.printed).complains(row.errors);
+        for (const auto& [name, bytes] : row.files)
+            c.leaves(name, bytes);
         cases.push_back(c);
     }
-    // Each part with its disposition first takes its own encoding.
-    cases.push_back(decoding("decode_header_disposition_first_twice_takes_each_own_encoding",
-                             "Content-Disposition: attachment; filename=\"x.txt\"\n"
-                             "Content-Transfer-Encoding: quoted-printable\n\nA=3DB\n\n"
-                             "Content-Disposition: attachment; filename=\"a.txt\"\n"
-                             "Content-Transfer-Encoding: base64\n\nQUJD\n\n")
-                        .prints(kHeader + "x.txt\na.txt\n")
-                        .leaves("x.txt", "A=B")
-                        .leaves("a.txt", "ABC"));
     cases.push_back(Case("decode_plain_message_has_no_header")
                         .file("plain.eml", fixture("plain.eml"))
                         .args({"d", "plain.eml"})
@@ -709,78 +566,23 @@ void add_decode_cases(std::vector<Case>& cases)
                         .prints(kHeader + "a.txt\n")
                         .leaves("a.txt", "ABCHello"));
 
-    // ---- Base64 bodies ---------------------------------------------------
-    const std::vector<Body> base64 = {
-        {"one_group", "QUJD\n\n", "ABC"},
-        {"every_byte_value",
-         kLine1 + "\n" + kLine2 + "\n" + kLine3 + "\n" + kLine4 + "\n" + kLine5 + "\n\n",
-         counting(256)},
-        {"lines_ending_in_crlf", "QUJD\r\nSGVs\r\nbG8=\r\n\r\n", "ABCHello"},
-        {"one_pad", "QUI=\n\n", "AB"},
-        {"two_pads", "QQ==\n\n", "A"},
-        {"fourth_not_examined_behind_pad", "QQ=x\n\n", "A"},
-        {"pad_first_is_invalid", "=QUJ\n\n", ""},
-        {"pad_second_is_invalid", "Q===\n\n", ""},
-        {"pad_does_not_end_data", "QQ==QUJD\n\n", "AABC"},
-        {"blanks_inside_group", "Q U\tJ D\n\n", "ABC"},
-        {"byte_above_127_joins_no_group", "Q\xe9JDQUJD\n\n", "\x40\x90\xd0\x50\x90", kIllegal},
-        {"single_empty_line_at_start_is_kept", "\nQUJD\n\n", "ABC"},
-        {"empty_lines_at_start_are_passed_over", "\n\n\nQUJD\n\n", "ABC"},
-        {"blank_line_ends_it", "QUJD\n \t \nSGVsbG8=\n\n", "ABC"},
-        {"lf_then_cr_does_not_end_it", "QUJD\n\rSGVs\n\n", "ABCHel"},
-        {"third_line_end_repeating_one_ends_it", "QUJD\n\r\nSGVs\n\n", "ABC"},
-        {"two_crs_end_it", "QUJD\r\rSGVs\n\n", "ABC"},
-        {"end_of_input_ends_it", "QUJD", "ABC"},
-        {"five_characters_leave_one_over", "QUJDR\n\n", "ABC", kIllegal},
-        {"three_characters_at_end_of_input", "QUJ", "AB", kIllegal},
-        {"last_group_without_pads", "QUJDSGk\n\n", "ABCHi", kIllegal},
-        {"bytes_outside_the_alphabet_passed_over", "PGh0*bWw+Cg==\n\n", "<html>\n"},
-        {"ctrl_z_is_skipped", "QU\x1aJD\n\n", "ABC", "", kLinux},
-        {"ctrl_z_ends_input", "QU\x1aJD\n\n", "A", kIllegal, kWine | kDos},
+    // ---- Base64 and quoted-printable bodies: the shared rows ---------------
+    struct Encoding {
+        const char* label;
+        const char* value;
+        const std::vector<support::BodyRow>& rows;
     };
-    for (const auto& row : base64)
-        cases.push_back(decoding(std::string("decode_base64_") + row.label,
-                                 one_part("base64", row.body))
-                            .only_on(row.platforms)
-                            .prints(kHeader + "a.txt\n")
-                            .complains(row.err)
-                            .leaves("a.txt", row.content));
-
-    // ---- Quoted-printable bodies -------------------------------------------
-    const std::vector<Body> quoted = {
-        {"escape", "A=3DB\n", "A=B"},
-        {"two_escapes", "=41=42\n", "AB"},
-        {"small_hex_digits", "=3d=e9\n", "=\xe9"},
-        {"escape_cut_by_end_of_input", "=4", "=4"},
-        {"equals_at_end_of_input", "=", "="},
-        {"soft_break_at_end_of_input", "abc=\n", "abc"},
-        {"soft_break_joins_lines", "abc=\ndef\nghi\n", "abcdef"},
-        {"empty_lines_vanish_with_soft_break", "ab=\n\n\ncd\n", "abcd"},
-        {"escape_right_after_soft_break", "ab=\n=41\n", "abA"},
-        {"equals_line_after_soft_break", "ab=\n=\ncd\n", "ab=\ncd"},
-        {"invalid_first_digit", "=G1\n", "=G1"},
-        {"invalid_second_digit", "=4g\n", "=4g"},
-        {"equals_before_escape", "==41\n", "==41"},
-        {"line_ends_as_data", "=0D=0A=00=1A\n", std::string("\r\n\0\x1a", 4)},
-        {"invalid_escape_keeps_line_end", "=A\nxy\n", "=A\nxy"},
-        {"byte_above_127_ends_it", "ab\xe9" "cd\n", "ab"},
-        {"byte_above_127_after_soft_break", "ab=\n\xe9" "cd\n", "ab\xe9" "cd"},
-        {"blanks_before_line_end", "a b \n", "a b "},
-        {"tab_is_data", "x\ty\n", "x\ty"},
-        {"empty_line_at_start", "\nabc\n", ""},
-        {"crlf_soft_break", "abc=\r\ndef\r\n", "abcdef"},
-        {"invalid_escape_before_crlf", "=A\r\nxy\n", "=A\r", "", kLinux},
-        {"invalid_escape_before_crlf_read_as_text", "=A\r\nxy\n", "=A\nxy", "", kWine | kDos},
-        {"equals_line_after_crlf_soft_break", "ab=\r\n=\r\ncd\r\n", "ab=\r\ncd", "", kLinux},
-        {"equals_line_after_crlf_soft_break_read_as_text", "ab=\r\n=\r\ncd\r\n", "ab=\ncd", "",
-         kWine | kDos},
-    };
-    for (const auto& row : quoted)
-        cases.push_back(decoding(std::string("decode_quoted_printable_") + row.label,
-                                 one_part("quoted-printable", row.body))
-                            .only_on(row.platforms)
-                            .prints(kHeader + "a.txt\n")
-                            .leaves("a.txt", row.content));
+    for (const Encoding& encoding :
+         {Encoding{"base64", "base64", support::base64_body_rows()},
+          Encoding{"quoted_printable", "quoted-printable", support::quoted_printable_rows()}})
+        for (const support::BodyRow& row : encoding.rows)
+            if (*row.e2e)
+                cases.push_back(decoding(std::string("decode_") + encoding.label + "_" + row.e2e,
+                                         one_part(encoding.value, row.body))
+                                    .only_on(row.platforms)
+                                    .prints(kHeader + "a.txt\n")
+                                    .complains(row.illegal ? kIllegal : "")
+                                    .leaves("a.txt", row.written));
 
     // ---- Where the scan goes on after a body ----------------------------------
     cases.push_back(decoding("decode_scan_resumes_after_quoted_printable_line",
@@ -874,6 +676,62 @@ void add_decode_cases(std::vector<Case>& cases)
                         .exits(2)
                         .prints(kHeader)
                         .complains("Can't open file for read [{W}inbox]: Permission denied\n"));
+}
+
+// Names that would leave the working directory: refused before anything
+// is opened, a source with the status of one that can't be read, a target
+// with 5. The refused name is the last argument; the message shows it as
+// given unless the row says otherwise.
+void add_refused_name_cases(std::vector<Case>& cases)
+{
+    struct Refusal {
+        const char* label;
+        std::vector<std::string> args;
+        int status;
+        Case start;           // the files the run starts with, where it applies
+        std::string shown = "";   // empty: the name as given
+    };
+    const std::string secret = "not for the web";
+    const Case none("");
+    const Case order = Case("").file("order.dbf", "Hello");
+    const Case outside = Case("").outside("secret.txt", secret);
+    const std::vector<Refusal> refusals = {
+        // ---- Sources -------------------------------------------------------
+        {"source_parent_step", {"e", "../secret.txt"}, 1, Case(order).outside("secret.txt", secret)},
+        {"single_argument_parent_step", {"../secret.txt"}, 1, outside},
+        {"source_in_mode_E_writes_no_header", {"E", "../secret.txt"}, 1, outside},
+        {"source_parent_step_inside_path", {"e", "subdir/../order.dbf"}, 1,
+         Case(order).file("subdir/a.txt", "A")},
+        {"source_parent_step_between_backslashes", {"e", "subdir\\..\\order.dbf"}, 1, order},
+        {"source_parent_step_mixed_separators", {"e", "subdir\\../order.dbf"}, 1, order},
+        {"source_only_parent_step", {"e", ".."}, 1, none},
+        {"source_ending_in_parent_step", {"e", "subdir/.."}, 1, Case("").dir("subdir")},
+        {"source_starting_with_slash", {"e", "/order.dbf"}, 1, order},
+        {"source_starting_with_backslash", {"e", "\\order.dbf"}, 1, order},
+        {"source_with_colon", {"e", "c:order.dbf"}, 1, order},
+        {"source_parent_step_seen_after_cut_at_100", {"e", kDots49 + "..x/a.txt"}, 1,
+         Case("").not_on(kDos), kDots49 + ".."},
+        {"source_in_mode_d_gives_2", {"d", "../secret.txt"}, 2, outside},
+        // ---- Targets -------------------------------------------------------
+        {"target_parent_step", {"e", "order.dbf", "../mime.tmp"}, 5, order},
+        {"target_parent_step_inside_path", {"e", "order.dbf", "subdir/../mime.tmp"}, 5,
+         Case(order).dir("subdir")},
+        {"target_starting_with_slash", {"e", "order.dbf", "/mime.tmp"}, 5, order},
+        {"target_starting_with_backslash", {"e", "order.dbf", "\\mime.tmp"}, 5, order},
+        {"target_with_colon", {"E", "order.dbf", "c:mime.tmp"}, 5, order},
+        {"target_is_checked_before_source", {"e", "../secret.txt", "..\\mime.tmp"}, 5, outside},
+        {"target_with_unknown_mode", {"x", "order.dbf", "../mime.tmp"}, 5, order},
+    };
+    for (const Refusal& row : refusals) {
+        Case c = row.start;
+        c.name = std::string("refused_") + row.label;
+        c.arguments = row.args;
+        const std::string shown = row.shown.empty() ? row.args.back() : row.shown;
+        cases.push_back(c.exits(row.status)
+                            .prints(kHeader + (row.status == 5
+                                                   ? "Can't open file for write [" + shown + "]\n"
+                                                   : "Can't open file for read [{W}" + shown + "]\n")));
+    }
 }
 
 std::vector<Case> build()
@@ -1128,112 +986,6 @@ std::vector<Case> build()
             .prints(kHeader)
             .complains("Can't open file for read [{W}e]" + kNoFile),
 
-        // ---- Source names that would leave the working directory -----------
-        Case("refused_source_parent_step")
-            .file("order.dbf", "Hello")
-            .outside("secret.txt", "not for the web")
-            .args({"e", "../secret.txt"})
-            .exits(1)
-            .prints(kHeader + "Can't open file for read [{W}../secret.txt]\n"),
-        Case("refused_single_argument_parent_step")
-            .outside("secret.txt", "not for the web")
-            .args({"../secret.txt"})
-            .exits(1)
-            .prints(kHeader + "Can't open file for read [{W}../secret.txt]\n"),
-        Case("refused_source_in_mode_E_writes_no_header")
-            .outside("secret.txt", "not for the web")
-            .args({"E", "../secret.txt"})
-            .exits(1)
-            .prints(kHeader + "Can't open file for read [{W}../secret.txt]\n"),
-        Case("refused_source_parent_step_inside_path")
-            .file("subdir/a.txt", "A")
-            .file("order.dbf", "Hello")
-            .args({"e", "subdir/../order.dbf"})
-            .exits(1)
-            .prints(kHeader + "Can't open file for read [{W}subdir/../order.dbf]\n"),
-        Case("refused_source_parent_step_between_backslashes")
-            .file("order.dbf", "Hello")
-            .args({"e", "subdir\\..\\order.dbf"})
-            .exits(1)
-            .prints(kHeader + "Can't open file for read [{W}subdir\\..\\order.dbf]\n"),
-        Case("refused_source_parent_step_mixed_separators")
-            .file("order.dbf", "Hello")
-            .args({"e", "subdir\\../order.dbf"})
-            .exits(1)
-            .prints(kHeader + "Can't open file for read [{W}subdir\\../order.dbf]\n"),
-        Case("refused_source_only_parent_step")
-            .args({"e", ".."})
-            .exits(1)
-            .prints(kHeader + "Can't open file for read [{W}..]\n"),
-        Case("refused_source_ending_in_parent_step")
-            .dir("subdir")
-            .args({"e", "subdir/.."})
-            .exits(1)
-            .prints(kHeader + "Can't open file for read [{W}subdir/..]\n"),
-        Case("refused_source_starting_with_slash")
-            .file("order.dbf", "Hello")
-            .args({"e", "/order.dbf"})
-            .exits(1)
-            .prints(kHeader + "Can't open file for read [{W}/order.dbf]\n"),
-        Case("refused_source_starting_with_backslash")
-            .file("order.dbf", "Hello")
-            .args({"e", "\\order.dbf"})
-            .exits(1)
-            .prints(kHeader + "Can't open file for read [{W}\\order.dbf]\n"),
-        Case("refused_source_with_colon")
-            .file("order.dbf", "Hello")
-            .args({"e", "c:order.dbf"})
-            .exits(1)
-            .prints(kHeader + "Can't open file for read [{W}c:order.dbf]\n"),
-        Case("refused_source_parent_step_seen_after_cut_at_100")
-            .not_on(kDos)
-            .args({"e", kDots49 + "..x/a.txt"})
-            .exits(1)
-            .prints(kHeader + "Can't open file for read [{W}" + kDots49 + "..]\n"),
-        Case("refused_source_in_mode_d_gives_2")
-            .outside("secret.txt", "not for the web")
-            .args({"d", "../secret.txt"})
-            .exits(2)
-            .prints(kHeader + "Can't open file for read [{W}../secret.txt]\n"),
-
-        // ---- Target names that would leave the working directory -----------
-        Case("refused_target_parent_step")
-            .file("order.dbf", "Hello")
-            .args({"e", "order.dbf", "../mime.tmp"})
-            .exits(5)
-            .prints(kHeader + "Can't open file for write [../mime.tmp]\n"),
-        Case("refused_target_parent_step_inside_path")
-            .file("order.dbf", "Hello")
-            .dir("subdir")
-            .args({"e", "order.dbf", "subdir/../mime.tmp"})
-            .exits(5)
-            .prints(kHeader + "Can't open file for write [subdir/../mime.tmp]\n"),
-        Case("refused_target_starting_with_slash")
-            .file("order.dbf", "Hello")
-            .args({"e", "order.dbf", "/mime.tmp"})
-            .exits(5)
-            .prints(kHeader + "Can't open file for write [/mime.tmp]\n"),
-        Case("refused_target_starting_with_backslash")
-            .file("order.dbf", "Hello")
-            .args({"e", "order.dbf", "\\mime.tmp"})
-            .exits(5)
-            .prints(kHeader + "Can't open file for write [\\mime.tmp]\n"),
-        Case("refused_target_with_colon")
-            .file("order.dbf", "Hello")
-            .args({"E", "order.dbf", "c:mime.tmp"})
-            .exits(5)
-            .prints(kHeader + "Can't open file for write [c:mime.tmp]\n"),
-        Case("refused_target_is_checked_before_source")
-            .outside("secret.txt", "not for the web")
-            .args({"e", "../secret.txt", "..\\mime.tmp"})
-            .exits(5)
-            .prints(kHeader + "Can't open file for write [..\\mime.tmp]\n"),
-        Case("refused_target_with_unknown_mode")
-            .file("order.dbf", "Hello")
-            .args({"x", "order.dbf", "../mime.tmp"})
-            .exits(5)
-            .prints(kHeader + "Can't open file for write [../mime.tmp]\n"),
-
         // ---- Names with markup in messages: HTML text ------------------------
         Case("markup_in_missing_source_is_escaped")
             .only_on(kLinux)
@@ -1448,6 +1200,7 @@ std::vector<Case> build()
             .complains("Can't open the configuration file [" + repeat("./", 99) +
                        ".]: File name too long\n"),
     };
+    add_refused_name_cases(cases);
     add_decode_cases(cases);
     add_sender_cases(cases);
     add_wide_name_cases(cases);

@@ -2,23 +2,25 @@
 // drive C, and one batch file runs them all in a single DOSBox start.
 // DOSBox's shell redirects only standard output, so standard error is not
 // compared; the exit status comes from an IF ERRORLEVEL ladder.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <thread>
 
-#include "files.h"
 #include "platform.h"
+#include "support/child.h"
+#include "support/files.h"
 
 namespace fs = std::filesystem;
 
 namespace e2e {
 namespace {
+
+using support::make_temp_dir;
+using support::read_file;
+using support::write_file;
 
 constexpr auto kTimeout = std::chrono::seconds(300);
 constexpr int kLadder = 16;           // statuses above this read as 16
@@ -174,7 +176,7 @@ private:
             prepared[i].tag = tag;
             batch += prepare(*cases[i], drive, tag, prepared[i], results[i]);
         }
-        write_bytes(drive + "RUN.BAT", batch);
+        write_file(drive + "RUN.BAT", batch);
         start_dosbox(root, drive);
         for (std::size_t i = 0; i < cases.size(); ++i)
             if (results[i].skip_reason.empty())
@@ -209,20 +211,7 @@ private:
         const std::string cwd = upper(c.cwd);
         result.ini_written = !c.ini_at.empty() ? c.ini_at
                              : (cwd.empty() ? "" : cwd + "/") + stem_of(program_file) + ".INI";
-        const std::string dir = drive + tag + "/";
-        fs::create_directories(dir + "WORK");
-        fs::create_directories(dir + upper(c.program_dir));
-        fs::copy_file(options_.program, dir + p.program_rel);
-        if (c.ini)
-            write_bytes(dir + result.ini_written, expand(*c.ini, values));
-        else
-            result.ini_written.clear();
-        for (const auto& d : c.work_dirs)
-            fs::create_directories(dir + "WORK/" + d);
-        for (const auto& [name, bytes] : c.work_files)
-            write_bytes(dir + "WORK/" + name, bytes);
-        for (const auto& [name, bytes] : c.outside_files)
-            write_bytes(dir + name, bytes);
+        lay_out(c, options_.program, drive + tag + "/", p.program_rel, "WORK/", result);
 
         std::string lines = "CD \\" + tag + (cwd.empty() ? "" : "\\" + dos_path(cwd)) + "\r\n";
         lines += values['X'];
@@ -238,35 +227,22 @@ private:
     void start_dosbox(const std::string& root, const std::string& drive)
     {
         const std::string conf = root + "/dosbox.conf";
-        write_bytes(conf,
-                    "[sdl]\noutput=surface\n[mixer]\nnosound=true\n"
-                    "[speaker]\npcspeaker=false\n[cpu]\ncycles=max\n");
+        write_file(conf,
+                   "[sdl]\noutput=surface\n[mixer]\nnosound=true\n"
+                   "[speaker]\npcspeaker=false\n[cpu]\ncycles=max\n");
         fs::create_directories(root + "/home");
         const std::string mount = "mount c " + drive;
         std::vector<std::string> argv_text{"dosbox", "-conf", conf, "-c", mount, "-c", "c:",
                                            "-c", "call RUN.BAT", "-c", "exit"};
-        std::vector<char*> argv;
-        for (auto& a : argv_text)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
         const std::string home = root + "/home";
-        pid_t pid = fork();
-        if (pid < 0)
-            throw std::runtime_error("fork failed");
-        if (pid == 0) {
-            setpgid(0, 0);
+        support::Child child{argv_text, "", root + "/dosbox.log", root + "/dosbox.err", root, nullptr};
+        child.prepare = [&home] {
             setenv("SDL_VIDEODRIVER", "dummy", 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
             setenv("HOME", home.c_str(), 1);
-            freopen("/dev/null", "r", stdin);
-            freopen((root + "/dosbox.log").c_str(), "w", stdout);
-            freopen((root + "/dosbox.log").c_str(), "a", stderr);
-            execvp("dosbox", argv.data());
-            _exit(127);
-        }
-        setpgid(pid, pid);
+        };
         bool timed_out = false;
-        const int wstatus = wait_or_kill(pid, kTimeout, timed_out);
+        const int wstatus = support::wait_or_kill(support::start_child(child), kTimeout, timed_out);
         if (WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 127)
             throw std::runtime_error("dosbox could not be started");
     }
@@ -278,9 +254,9 @@ private:
             result.timed_out = true;
             return;
         }
-        const std::string levels = read_bytes(io + ".ST");
+        const std::string levels = read_file(io + ".ST");
         result.status = static_cast<int>(std::count(levels.begin(), levels.end(), '\n'));
-        result.out = read_bytes(io + ".OUT");
+        result.out = read_file(io + ".OUT");
 
         // DOS writes names in capitals, and longer ones cut to 8.3: give
         // them the case's spelling.
@@ -301,7 +277,7 @@ private:
             const std::string path = entry.path().string();
             if (entry.is_directory() || path == program)
                 continue;
-            const std::string bytes = read_bytes(entry.path());
+            const std::string bytes = read_file(entry.path());
             const std::string rel = path.substr(dir.size());
             if (same_letters(rel, result.ini_written))
                 result.others[result.ini_written] = bytes;

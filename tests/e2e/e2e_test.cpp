@@ -7,12 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <map>
 #include <memory>
 
 #include "platform.h"
+#include "support/options.h"
 
 namespace e2e {
 namespace {
@@ -142,21 +142,13 @@ int main(int argc, char** argv)
     options.platform = PARTCODEC_E2E_PLATFORM;
     if (const char* program = std::getenv("PARTCODEC_PROGRAM"))
         options.program = program;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg.rfind("--program=", 0) == 0)
-            options.program = arg.substr(std::strlen("--program="));
-        else if (arg.rfind("--platform=", 0) == 0)
-            options.platform = arg.substr(std::strlen("--platform="));
-        else if (arg.rfind("--wineprefix=", 0) == 0)
-            options.wine_prefix = arg.substr(std::strlen("--wineprefix="));
-        else if (arg == "--keep")
-            options.keep = true;
-        else {
-            std::cerr << "unknown argument: " << arg << "\n";
-            return 2;
-        }
-    }
+    if (!support::Options()
+             .value("program", options.program)
+             .value("platform", options.platform)
+             .value("wineprefix", options.wine_prefix)
+             .flag("keep", options.keep)
+             .parse(argc, argv))
+        return 2;
     std::string error;
     e2e::g_platform = e2e::make_platform(options, error);
     if (!e2e::g_platform) {

@@ -4,26 +4,22 @@
 //   partcodec_interop --program=PATH [gtest flags]
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
-#include <iostream>
 #include <map>
 #include <random>
 #include <set>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <vector>
 
-#include "files.h"
+#include "support/bytes.h"
+#include "support/child.h"
+#include "support/files.h"
+#include "support/options.h"
 
 namespace fs = std::filesystem;
 
@@ -47,34 +43,16 @@ struct Outcome {
 // standard input is empty, standard output and error go to files in io.
 Outcome run(const std::vector<std::string>& argv_text, const std::string& cwd, const std::string& io)
 {
-    std::vector<char*> argv;
-    for (const auto& a : argv_text)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
     const std::string out_path = io + "/out";
     const std::string err_path = io + "/err";
-
-    pid_t pid = fork();
-    if (pid < 0)
-        throw std::runtime_error("fork: " + std::string(std::strerror(errno)));
-    if (pid == 0) {
-        setpgid(0, 0);
-        unsetenv("SPLITSIZE");   // mpack would split large files into several messages
-        if (!e2e::redirect_child(out_path, err_path, cwd))
-            _exit(126);
-        execvp(argv[0], argv.data());
-        const std::string message = "can't start " + argv_text[0] + "\n";
-        ssize_t ignored = write(2, message.data(), message.size());
-        (void)ignored;
-        _exit(127);
-    }
-    setpgid(pid, pid);
-
+    support::Child child{argv_text, "", out_path, err_path, cwd, nullptr};
+    // mpack would split large files into several messages.
+    child.prepare = [] { unsetenv("SPLITSIZE"); };
     Outcome result;
-    const int wstatus = e2e::wait_or_kill(pid, kTimeout, result.timed_out);
-    result.status = WIFEXITED(wstatus) && !result.timed_out ? WEXITSTATUS(wstatus) : -1;
-    result.out = e2e::read_bytes(out_path);
-    result.err = e2e::read_bytes(err_path);
+    const int wstatus = support::wait_or_kill(support::start_child(child), kTimeout, result.timed_out);
+    result.status = result.timed_out ? -1 : support::exit_status(wstatus);
+    result.out = support::read_file(out_path);
+    result.err = support::read_file(err_path);
     return result;
 }
 
@@ -84,7 +62,7 @@ Files files_in(const std::string& dir)
     Files files;
     for (const auto& entry : fs::directory_iterator(dir))
         files[entry.path().filename().string()] =
-            entry.is_regular_file() ? e2e::read_bytes(entry.path()) : "<not a regular file>";
+            entry.is_regular_file() ? support::read_file(entry.path()) : "<not a regular file>";
     return files;
 }
 
@@ -118,13 +96,13 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(g_program.empty()) << "no program given (--program=PATH)";
-        root_ = e2e::make_temp_dir("partcodec-interop");
+        root_ = support::make_temp_dir("partcodec-interop");
         fs::create_directories(root_ + "/cgi");
         fs::create_directories(work());
         fs::create_directories(io());
         fs::copy_file(g_program, root_ + "/cgi/partcodec");
         fs::permissions(root_ + "/cgi/partcodec", fs::perms::owner_all);
-        e2e::write_bytes(root_ + "/cgi/partcodec.ini", work() + "/\n");
+        support::write_file(root_ + "/cgi/partcodec.ini", work() + "/\n");
     }
 
     void TearDown() override
@@ -149,7 +127,7 @@ protected:
     void expect_decoded(const std::string& message,
                         const std::vector<std::pair<std::string, std::string>>& attachments)
     {
-        e2e::write_bytes(work() + "/mail.txt", message);
+        support::write_file(work() + "/mail.txt", message);
         const Outcome decoded = partcodec({"d", "mail.txt"});
         ASSERT_FALSE(decoded.timed_out);
         EXPECT_EQ(decoded.status, 1);
@@ -185,17 +163,17 @@ TEST_P(FromMpack, DecodesToOriginalBytes)
 {
     const auto [size, with_crlf] = GetParam();
     const std::string name = "sample" + std::to_string(size) + ".bin";
-    const std::string original = e2e::random_bytes(size, static_cast<unsigned>(size) + 7);
+    const std::string original = support::random_bytes(size, static_cast<unsigned>(size) + 7);
     const std::string source = folder("src");
-    e2e::write_bytes(source + "/" + name, original);
+    support::write_file(source + "/" + name, original);
 
     const Outcome packed = run({"mpack", "-s", "interop", "-o", "msg.txt", name}, source, io());
     ASSERT_FALSE(packed.timed_out);
     ASSERT_EQ(packed.status, 0) << packed.err;
-    std::string message = e2e::read_bytes(source + "/msg.txt");
+    std::string message = support::read_file(source + "/msg.txt");
     ASSERT_NE(message.find("filename=\"" + name + "\""), std::string::npos) << message;
     if (with_crlf)
-        message = e2e::crlf(message);
+        message = support::crlf(message);
     expect_decoded(message, {{name, original}});
 }
 
@@ -276,21 +254,21 @@ TEST_P(FromPython, DecodesToOriginalBytes)
     std::vector<std::pair<std::string, std::string>> originals;
     unsigned seed = 21;
     for (std::size_t size : {0, 1, 2, 3, 57, 100000})
-        originals.push_back({"f" + std::to_string(size) + ".bin", e2e::random_bytes(size, seed++)});
-    originals.push_back({kShortName, e2e::random_bytes(40, seed++)});
-    originals.push_back({kLongName, e2e::random_bytes(41, seed++)});
+        originals.push_back({"f" + std::to_string(size) + ".bin", support::random_bytes(size, seed++)});
+    originals.push_back({kShortName, support::random_bytes(40, seed++)});
+    originals.push_back({kLongName, support::random_bytes(41, seed++)});
     if (way == "add_attachment")
         originals.push_back({"notes.txt", kNotesText});
     const std::string source = folder("src");
     std::vector<std::string> argv{"python3", "-X", "utf8", "-c", kPythonMaker, way, "msg.txt"};
     for (const auto& [name, bytes] : originals) {
-        e2e::write_bytes(source + "/" + name, bytes);
+        support::write_file(source + "/" + name, bytes);
         argv.push_back(name);
     }
     const Outcome made = run(argv, source, io());
     ASSERT_FALSE(made.timed_out);
     ASSERT_EQ(made.status, 0) << made.err;
-    std::string message = e2e::read_bytes(source + "/msg.txt");
+    std::string message = support::read_file(source + "/msg.txt");
     ASSERT_NE(message.find("filename*=utf-8''na%C3%AFve%20caf%C3%A9.bin"), std::string::npos)
         << message.substr(0, 2000);
     if (way == "add_attachment") {
@@ -300,11 +278,11 @@ TEST_P(FromPython, DecodesToOriginalBytes)
                   std::string::npos) << message.substr(0, 2000);
     }
     if (with_crlf) {
-        message = e2e::crlf(message);
+        message = support::crlf(message);
         // The text's line ends are those of the mail.
         for (auto& [name, bytes] : originals)
             if (name == "notes.txt")
-                bytes = e2e::crlf(bytes);
+                bytes = support::crlf(bytes);
     }
     expect_decoded(message, originals);
 }
@@ -325,8 +303,8 @@ TEST_P(ToMunpack, UnpacksToOriginalBytes)
 {
     const std::size_t size = GetParam();
     const std::string name = "part" + std::to_string(size) + ".bin";
-    const std::string original = e2e::random_bytes(size, static_cast<unsigned>(size) + 11);
-    e2e::write_bytes(work() + "/" + name, original);
+    const std::string original = support::random_bytes(size, static_cast<unsigned>(size) + 11);
+    support::write_file(work() + "/" + name, original);
 
     const Outcome encoded = partcodec({"E", name});
     ASSERT_FALSE(encoded.timed_out);
@@ -344,7 +322,7 @@ TEST_P(ToMunpack, UnpacksToOriginalBytes)
                                 "--" + boundary + "\n" + part +
                                 "--" + boundary + "--\n";
     const std::string message_path = folder("msg") + "/msg.txt";
-    e2e::write_bytes(message_path, message);
+    support::write_file(message_path, message);
 
     const std::string unpacked = folder("unpacked");
     const Outcome unpack = run({"munpack", "-f", "-q", message_path}, unpacked, io());
@@ -549,7 +527,7 @@ private:
         case 0: return mixed_case("Content-Description") + ": " + words(1, 5) + "\n";
         case 1: return mixed_case("Content-ID") + ": <" + word(5, 12) + "@example.org>\n";
         case 2: return "X-Attachment-Id: f_" + word(6, 10, "0123456789abcdef") + "\n";
-        default: return "Content-MD5: " + e2e::base64(word(16, 16)) + "\n";
+        default: return "Content-MD5: " + support::base64(word(16, 16)) + "\n";
         }
     }
 
@@ -631,11 +609,7 @@ private:
                 token = std::string(1, ch);
             else
                 token = hex_escape(b, '=', chance(6));
-            if (!line.empty() && line.size() + token.size() > width) {
-                body += line + "=\n";
-                line.clear();
-            }
-            line += token;
+            put_token(body, line, token, width);
         }
         body += line;
         // The boundary's line end then follows the "=".
@@ -644,9 +618,21 @@ private:
         return body;
     }
 
+    // Adds token to the line, ending the line first with a soft line break
+    // where the token would take it past width.
+    static void put_token(std::string& body, std::string& line, const std::string& token,
+                          std::size_t width)
+    {
+        if (!line.empty() && line.size() + token.size() > width) {
+            body += line + "=\n";
+            line.clear();
+        }
+        line += token;
+    }
+
     std::string base64_body(const std::string& bytes)
     {
-        const std::string text = e2e::base64(bytes);
+        const std::string text = support::base64(bytes);
         const std::size_t width = 4 * static_cast<std::size_t>(number(15, 19));
         std::string body;
         for (std::size_t at = 0; at < text.size(); at += width)
@@ -669,11 +655,7 @@ private:
                 token = std::string(1, ch);
             else
                 token = hex_escape(b, '=', chance(6));
-            if (!line.empty() && line.size() + token.size() > width) {
-                body += line + "=\n";
-                line.clear();
-            }
-            line += token;
+            put_token(body, line, token, width);
         }
         return body + line + "\n";
     }
@@ -752,7 +734,7 @@ private:
     {
         std::string text = "=?" + charset_name + "?" + std::string(1, kind) + "?";
         if (kind == 'B')
-            return text + e2e::base64(bytes) + "?=";
+            return text + support::base64(bytes) + "?=";
         for (char ch : bytes) {
             const auto b = static_cast<unsigned char>(ch);
             if (ch == ' ')
@@ -985,10 +967,10 @@ TEST_P(RandomMessage, DecodesToItsAttachments)
     Message m = MessageMaker(seed).make();
     const bool crlf_lines = seed % 3 == 0;
     if (crlf_lines)
-        m.text = e2e::crlf(m.text);
+        m.text = support::crlf(m.text);
     std::vector<std::pair<std::string, std::string>> attachments;
     for (const auto& a : m.attachments)
-        attachments.push_back({a.name, a.text && crlf_lines ? e2e::crlf(a.bytes) : a.bytes});
+        attachments.push_back({a.name, a.text && crlf_lines ? support::crlf(a.bytes) : a.bytes});
     expect_decoded(m.text, attachments);
 }
 
@@ -999,14 +981,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, RandomMessage, testing::Range(1u, 61u));
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg.rfind("--program=", 0) == 0) {
-            g_program = arg.substr(std::strlen("--program="));
-        } else {
-            std::cerr << "unknown argument: " << arg << "\n";
-            return 2;
-        }
-    }
+    if (!support::Options().value("program", g_program).parse(argc, argv))
+        return 2;
     return RUN_ALL_TESTS();
 }

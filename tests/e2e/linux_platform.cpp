@@ -2,28 +2,24 @@
 // per case, fork and execv, output captured into files outside that folder.
 // The host build gets the case's argv[0]; under Wine the program sees its
 // own Windows path, and the placeholders are Windows paths too.
-#include <fcntl.h>
-#include <signal.h>
 #include <stdlib.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <thread>
 
-#include "files.h"
 #include "platform.h"
+#include "support/child.h"
+#include "support/files.h"
 
 namespace fs = std::filesystem;
 
 namespace e2e {
 namespace {
+
+using support::make_temp_dir;
+using support::read_file;
+using support::write_file;
 
 constexpr auto kTimeout = std::chrono::seconds(30);
 
@@ -94,22 +90,7 @@ private:
         values['P'] = program_file;
         values['C'] = native(root + result.ini_written);
 
-        fs::create_directories(root + "work");
-        fs::create_directories(root + c.program_dir);
-        fs::copy_file(options_.program, root + program_rel);
-        fs::permissions(root + program_rel, fs::perms::owner_all);
-        if (c.ini)
-            write_bytes(root + result.ini_written, expand(*c.ini, values));
-        else
-            result.ini_written.clear();
-        for (const auto& d : c.work_dirs)
-            fs::create_directories(root + "work/" + d);
-        for (const auto& [name, bytes] : c.work_files)
-            write_bytes(root + "work/" + name, bytes);
-        for (const auto& [name, bytes] : c.outside_files)
-            write_bytes(root + name, bytes);
-        for (const auto& [name, target] : c.work_links)
-            fs::create_symlink(target, root + "work/" + name);
+        lay_out(c, options_.program, root, program_rel, "work/", result);
 
         std::vector<std::string> argv_text;
         std::string program = root + program_rel;
@@ -125,8 +106,8 @@ private:
         execute(program, argv_text, root + c.cwd,
                 c.stdout_into.empty() ? io + "/out" : c.stdout_into, io + "/err", wine_prefix(),
                 result);
-        result.out = read_bytes(io + "/out");
-        result.err = read_bytes(io + "/err");
+        result.out = support::read_file_if_there(io + "/out").value_or("");
+        result.err = read_file(io + "/err");
         collect(root, root + program_rel, result);
 
         if (!options_.keep) {
@@ -140,35 +121,18 @@ private:
                         const std::string& err_path, const std::string& wine_prefix,
                         Result& result)
     {
-        std::vector<char*> argv;
-        for (const auto& a : argv_text)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-
-        pid_t pid = fork();
-        if (pid < 0)
-            throw std::runtime_error("fork: " + std::string(std::strerror(errno)));
-        if (pid == 0) {
-            setpgid(0, 0);   // so that a timeout ends whatever it started too
-            if (!wine_prefix.empty()) {
+        support::Child child{argv_text, program, out_path, err_path, cwd, nullptr};
+        if (!wine_prefix.empty())
+            child.prepare = [&wine_prefix] {
                 setenv("WINEPREFIX", wine_prefix.c_str(), 1);
                 setenv("WINEDEBUG", "-all", 1);
                 // Wine names files and reads arguments in the Unix
                 // locale's character set.
                 setenv("LC_ALL", "C.UTF-8", 1);
-            }
-            if (!redirect_child(out_path, err_path, cwd))
-                _exit(126);
-            execv(program.c_str(), argv.data());
-            const char message[] = "e2e: execv failed\n";
-            ssize_t ignored = write(2, message, sizeof message - 1);
-            (void)ignored;
-            _exit(127);
-        }
-
-        setpgid(pid, pid);
-        const int wstatus = wait_or_kill(pid, kTimeout, result.timed_out);
-        result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+            };
+        // In a group of its own, so that a timeout ends whatever it started too.
+        const pid_t pid = support::start_child(child);
+        result.status = support::exit_status(support::wait_or_kill(pid, kTimeout, result.timed_out));
     }
 
     // Every file of the root but the program itself.
@@ -181,7 +145,7 @@ private:
             if (type == fs::file_type::directory || path == program)
                 continue;
             const std::string bytes = type == fs::file_type::regular
-                                          ? read_bytes(entry.path())
+                                          ? read_file(entry.path())
                                           : std::string("<not a regular file>");
             if (path.compare(0, work.size(), work) == 0)
                 result.work[path.substr(work.size())] = bytes;
@@ -206,6 +170,27 @@ private:
 };
 
 }  // namespace
+
+void lay_out(const Case& c, const std::string& program, const std::string& root,
+             const std::string& program_rel, const std::string& work, Result& result)
+{
+    fs::create_directories(root + work);
+    fs::create_directories(fs::path(root + program_rel).parent_path());
+    fs::copy_file(program, root + program_rel);
+    fs::permissions(root + program_rel, fs::perms::owner_all);
+    if (c.ini)
+        write_file(root + result.ini_written, expand(*c.ini, result.placeholders));
+    else
+        result.ini_written.clear();
+    for (const auto& d : c.work_dirs)
+        fs::create_directories(root + work + d);
+    for (const auto& [name, bytes] : c.work_files)
+        write_file(root + work + name, bytes);
+    for (const auto& [name, bytes] : c.outside_files)
+        write_file(root + name, bytes);
+    for (const auto& [name, target] : c.work_links)
+        fs::create_symlink(target, root + work + name);
+}
 
 std::unique_ptr<Platform> make_linux_platform(const Options& options)
 {

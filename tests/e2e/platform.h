@@ -57,6 +57,13 @@ struct Options {
 // nullptr with a message in error when the platform is unknown.
 std::unique_ptr<Platform> make_platform(const Options& options, std::string& error);
 
+// Lays out a case's root: the program copied to program_rel, the .ini
+// (expanded) where result.ini_written says, or none, and the case's
+// folders, files and links; work is the working directory with a trailing
+// separator. Placeholders come from result.
+void lay_out(const Case& c, const std::string& program, const std::string& root,
+             const std::string& program_rel, const std::string& work, Result& result);
+
 std::unique_ptr<Platform> make_linux_platform(const Options& options);
 std::unique_ptr<Platform> make_wine_platform(const Options& options);
 std::unique_ptr<Platform> make_dos_platform(const Options& options);

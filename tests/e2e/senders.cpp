@@ -11,10 +11,16 @@
 #include <vector>
 
 #include "case.h"
-#include "files.h"
+#include "support/bytes.h"
+#include "support/files.h"
 
 namespace e2e {
 namespace {
+
+using support::base64;
+using support::crlf;
+using support::mode_e_lines;
+using support::random_bytes;
 
 struct Attachment {
     Attachment(std::string file_name, std::string content_type, std::string content)

@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "case.h"
-#include "files.h"
+#include "support/bytes.h"
 
 namespace e2e {
 namespace {
+
+using support::base64;
+using support::mode_e_lines;
 
 struct WideName {
     const char* label;

@@ -79,13 +79,6 @@ std::vector<Row> rows()
     };
 }
 
-std::string with_work(std::string text, const std::string& work)
-{
-    for (auto at = text.find("{W}"); at != std::string::npos; at = text.find("{W}", at))
-        text.replace(at, 3, work);
-    return text;
-}
-
 class FailingWrite : public testing::TestWithParam<Row> {};
 
 TEST_P(FailingWrite, KeepsWhatWasWritten)

@@ -28,13 +28,6 @@ struct Row {
 // Rows show up by name in failure messages.
 void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 
-std::string with_work(std::string text, const std::string& work)
-{
-    for (auto at = text.find("{W}"); at != std::string::npos; at = text.find("{W}", at))
-        text.replace(at, 3, work);
-    return text;
-}
-
 void run_row(const Row& row)
 {
     Site site;

@@ -99,13 +99,6 @@ std::vector<Row> rows()
     return all;
 }
 
-std::string with_work(std::string text, const std::string& work)
-{
-    for (auto at = text.find("{W}"); at != std::string::npos; at = text.find("{W}", at))
-        text.replace(at, 3, work);
-    return text;
-}
-
 class NotAFile : public testing::TestWithParam<Row> {};
 
 TEST_P(NotAFile, IsRefusedAndNothingIsTouched)

@@ -24,6 +24,7 @@
 #include "decode.h"
 #include "encode.h"
 #include "site.h"
+#include "support/child.h"
 
 extern "C" FILE* __real_fopen(const char* path, const char* mode);
 
@@ -79,25 +80,6 @@ struct Row {
 
 void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 
-std::string with_work(std::string text, const std::string& work)
-{
-    for (auto at = text.find("{W}"); at != std::string::npos; at = text.find("{W}", at))
-        text.replace(at, 3, work);
-    return text;
-}
-
-std::string read_back(const std::string& path)
-{
-    std::string text;
-    FILE* file = __real_fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return text;
-    for (int ch; (ch = std::getc(file)) != EOF;)
-        text += static_cast<char>(ch);
-    std::fclose(file);
-    return text;
-}
-
 // body in a child process, with the source's reads failing from fail_at
 // on; a return counts as main's normal status 1.
 Outcome in_child(const Site& site, const std::string& bytes, std::size_t fail_at,
@@ -108,9 +90,7 @@ Outcome in_child(const Site& site, const std::string& bytes, std::size_t fail_at
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
-        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+        if (!support::redirect_child(out_path, err_path, site.work()))
             _exit(126);
         g_source = FailingSource{bytes, fail_at};
         g_message_path = site.work() + "mail.eml";
@@ -123,9 +103,9 @@ Outcome in_child(const Site& site, const std::string& bytes, std::size_t fail_at
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
     Outcome outcome;
-    outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    outcome.out = read_back(out_path);
-    outcome.err = read_back(err_path);
+    outcome.status = support::exit_status(wstatus);
+    outcome.out = support::read_file(out_path);
+    outcome.err = support::read_file(err_path);
     return outcome;
 }
 

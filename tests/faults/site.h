@@ -10,7 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
+
 namespace faults {
+
+using support::repeat;
+using support::write_file;
 
 // File name -> bytes.
 using Files = std::map<std::string, std::string>;
@@ -56,13 +61,11 @@ private:
     std::string root_;
 };
 
-// Writes bytes to path, creating or emptying the file.
-void write_file(const std::string& path, const std::string& bytes);
+// The text with each {W} as the working folder work.
+std::string with_work(std::string text, const std::string& work);
 
 // Removes a folder however deep it goes (paths past PATH_MAX included).
 void remove_tree(const std::string& path);
-
-std::string repeat(const std::string& text, std::size_t times);
 
 // A part with a base64 body as the scanner recognises it.
 std::string base64_part(const std::string& name, const std::string& body);

@@ -158,17 +158,16 @@ void confine(const std::string& sandbox, const std::string& work)
 
 std::string make_sandbox(const char* tag)
 {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp")
-        + "/partcodec-fuzz-" + tag + "-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (mkdtemp(buffer.data()) == nullptr)
-        fail("mkdtemp " + pattern + ": " + std::strerror(errno));
+    std::string folder;
+    try {
+        folder = support::make_temp_dir(std::string("partcodec-fuzz-") + tag);
+    } catch (const std::exception& e) {
+        fail(e.what());
+    }
     if (sandboxes().empty())
         std::atexit(remove_sandboxes);
-    sandboxes().push_back(buffer.data());
-    return buffer.data();
+    sandboxes().push_back(folder);
+    return folder;
 }
 
 std::string take_stdout()
@@ -230,22 +229,6 @@ DecoderRun run_decoder_both_ways(void (*decoder)(reader*), const std::string& in
     if (small.written != run.written || small.consumed != run.consumed)
         fail("a tiny read buffer gave another result (" + std::to_string(tiny) + " bytes)");
     return run;
-}
-
-std::string read_file(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
-void write_file(const std::string& path, const std::string& bytes)
-{
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!file)
-        fail("writing " + path);
 }
 
 }  // namespace fuzz

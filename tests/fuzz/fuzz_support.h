@@ -18,6 +18,7 @@
 
 #include "host.h"
 #include "reader.h"
+#include "support/files.h"
 
 namespace fuzz {
 
@@ -50,9 +51,8 @@ std::string make_sandbox(const char* tag);
 // returns what was written since the previous one.
 std::string take_stdout();
 
-// Bytes of a file, or "" when it can't be read.
-std::string read_file(const std::string& path);
-void write_file(const std::string& path, const std::string& bytes);
+using support::read_file;
+using support::write_file;
 
 // A body decoder on a stream holding input, with output set to a memory
 // stream: what it wrote and how many bytes of input it read.

@@ -9,6 +9,7 @@
 #include "decode.h"
 #include "encode.h"
 #include "stream_helpers.h"
+#include "support/body_rows.h"
 
 using namespace std::string_literals;
 using stream_helpers::hex;
@@ -135,117 +136,21 @@ TEST(DecodeQuantum, InvertsEncodingOfEveryByteInEveryPlace) {
     }
 }
 
-struct BodyCase {
-    const char* title;
-    std::string input;
-    std::string written;
-    std::string left;
-    bool illegal_count;
-};
-
-void PrintTo(const BodyCase& c, std::ostream* os) { *os << c.title; }
-
-class Base64BodyTable : public testing::TestWithParam<BodyCase> {};
+// The rows of the shared table that the decoder runs alone: through the
+// program's read buffer, the tiny ones and each vector path.
+class Base64BodyTable : public testing::TestWithParam<support::BodyRow> {};
 
 TEST_P(Base64BodyTable, WritesAndStopsWhereTheBodyEnds) {
-    const BodyCase& c = GetParam();
-    stream_helpers::Run run = run_decoder(decode_base64_body, c.input);
+    const support::BodyRow& c = GetParam();
+    stream_helpers::Run run = run_decoder(decode_base64_body, c.body);
     EXPECT_EQ(hex(run.written), hex(c.written));
     EXPECT_EQ(run.left, c.left);
-    EXPECT_EQ(run.errors, c.illegal_count ? kIllegal : "");
+    EXPECT_EQ(run.errors, c.illegal ? kIllegal : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Bodies, Base64BodyTable,
-    testing::Values(
-        BodyCase{"empty", "", "", "", false},
-        BodyCase{"empty_line_at_once", "\n\nQUJD\n\n", "", "QUJD\n\n", false},
-        BodyCase{"two_cr_at_once", "\r\rQUJD", "", "QUJD", false},
-        BodyCase{"one_group", "QUJD\n\nnext", "ABC", "next", false},
-        BodyCase{"one_group_at_end", "QUJD", "ABC", "", false},
-        BodyCase{"last_line_without_end", "QUJD\n", "ABC", "", false},
-        BodyCase{"leading_line_end_is_not_an_empty_line", "\nQUJD\n\nx", "ABC", "x", false},
-        BodyCase{"lines", "QUJD\nREVG\nR0hJ\n\nrest\n", "ABCDEFGHI", "rest\n", false},
-        BodyCase{"crlf_ends_at_second_cr", "QUJD\r\nREVG\r\n\r\nnext\r\n", "ABCDEF",
-                 "\nnext\r\n", false},
-        BodyCase{"lf_cr_does_not_end", "QUJD\n\rREVG\n\n", "ABCDEF", "", false},
-        BodyCase{"cr_lf_does_not_end", "QUJD\r\nREVG\n\n", "ABCDEF", "", false},
-        BodyCase{"third_repeats_lf", "QUJD\n\r\nREVG\n\n", "ABC", "REVG\n\n", false},
-        BodyCase{"third_repeats_cr", "QUJD\r\n\rREVG\n\n", "ABC", "REVG\n\n", false},
-        BodyCase{"lf_cr_lf_cr", "QUJD\n\r\n\rx", "ABC", "\rx", false},
-        BodyCase{"blank_line_ends", "QUJD\n \t \nafter", "ABC", "after", false},
-        BodyCase{"control_line_ends", "QUJD\n\x01\x1f\x0b\nx"s, "ABC", "x", false},
-        BodyCase{"del_is_passed_over", "QUJD\n\x01\x7f\nQUJ\n\nx"s, "ABC", "QUJ\n\nx", false},
-        BodyCase{"nul_line_ends", "QUJD\n\0\0\nafter"s, "ABC", "after", false},
-        BodyCase{"blank_inside_group", "QU JD\n\n", "ABC", "", false},
-        BodyCase{"controls_inside_group", "Q\tU\x01J\0D\x1f\n\n"s, "ABC", "", false},
-        BodyCase{"group_across_lines", "QU\nJD\n\n", "ABC", "", false},
-        BodyCase{"group_across_crlf", "QU\r\nJD\r\n\r\n", "ABC", "\n", false},
-        BodyCase{"one_pad", "QUI=\n\n", "AB", "", false},
-        BodyCase{"two_pads", "QQ==\n\n", "A", "", false},
-        BodyCase{"pad_then_anything", "QQ=x\n\n", "A", "", false},
-        BodyCase{"pad_does_not_end", "QQ==QUJD\n\n", "AABC", "", false},
-        BodyCase{"padded_lines", "QQ==\nQUI=\nQUJD\n\n", "AABABC", "", false},
-        BodyCase{"pad_first_invalid", "=QUJ\n\n", "", "", false},
-        BodyCase{"pad_second_invalid", "Q===QUJD\n\n", "ABC", "", false},
-        BodyCase{"high_byte_joins_no_group", "QU\xe9" "DQUJD\n\n", "\x41\x40\xd0\x50\x90", "",
-                 true},
-        BodyCase{"invalid_group_moves_nothing", "=QUJD\n\n", "", "", true},
-        BodyCase{"ffff", "////\n\n", "\xff\xff\xff", "", false},
-        BodyCase{"nul_bytes", "AAAA\n\n", "\0\0\0"s, "", false},
-        BodyCase{"five_characters_at_end", "QUJDR", "ABC", "", true},
-        BodyCase{"one_left", "Q\n\nrest", "", "rest", true},
-        BodyCase{"two_left", "QUJDQU\n\n", "ABCA", "", true},
-        BodyCase{"three_left", "QUJ\n\n", "AB", "", true},
-        BodyCase{"three_left_at_end", "QUJ", "AB", "", true},
-        // A last group of two or three is decoded as if pads filled it.
-        BodyCase{"two_left_at_end", "QQ", "A", "", true},
-        BodyCase{"two_left_one_pad", "QQ=\n\n", "A", "", true},
-        BodyCase{"two_left_pad_then_end", "QQ=", "A", "", true},
-        BodyCase{"three_left_low_bits_dropped", "QUJ\r\n\r\nx", "AB", "\nx", true},
-        BodyCase{"pad_second_left_gives_nothing", "QUJDQ=\n\n", "ABC", "", true},
-        BodyCase{"pad_second_third_left_gives_nothing", "Q==\n\n", "", "", true},
-        BodyCase{"pad_first_left_gives_nothing", "=Q\n\n", "", "", true},
-        BodyCase{"pad_third_left", "QU=\n\n", "A", "", true},
-        BodyCase{"one_pad_left_is_dropped", "QUJD=\n\n", "ABC", "", true},
-        BodyCase{"three_left_before_boundary", "QUJDQUI\n--b\n", "ABCAB", "--b\n", true},
-        BodyCase{"two_left_across_lines", "Q\nQ\n\nx", "A", "x", true},
-        // Bytes outside the alphabet but the pad are passed over like blanks.
-        BodyCase{"outside_inside_a_group", "PGh0*bWw+Cg==\n\n", "<html>\n", "", false},
-        BodyCase{"outside_everywhere", ".Q*U(J)D!\n\n", "ABC", "", false},
-        BodyCase{"eight_bit_inside_groups", "Q\x80U\xffJ\xe9" "D\n\n", "ABC", "", false},
-        BodyCase{"outside_at_line_ends", "QU*\n.JD\r\n\r\n", "ABC", "\n", false},
-        BodyCase{"outside_between_lines_keeps_counts", "QUJD\n*\nREVG\n\n", "ABC",
-                 "REVG\n\n", false},
-        BodyCase{"outside_line_crlf", "QUJD\r\n*.\r\n\r\n", "ABC", "\n\r\n", false},
-        BodyCase{"eight_bit_line_ends", "QUJD\n\xc3\xa9\nREVG\n\n", "ABC", "REVG\n\n", false},
-        BodyCase{"outside_at_line_start_then_data", "QUJD\n*REVG\n\n", "ABCDEF", "", false},
-        BodyCase{"outside_completes_no_group", "QU**\n\n", "A", "", true},
-        BodyCase{"outside_then_pads", "QQ*=.=\n\n", "A", "", false},
-        BodyCase{"outside_only", "*.-\x80\n\nx", "", "x", false},
-        // A boundary line ends the body, its dashes left unread.
-        BodyCase{"boundary_after_lf", "QUJD\n--ab\ncdef\n\nrest", "ABC", "--ab\ncdef\n\nrest",
-                 false},
-        BodyCase{"boundary_after_crlf", "QUJD\r\nREVG\r\n--b--\r\n", "ABCDEF", "--b--\r\n", false},
-        BodyCase{"boundary_after_cr", "QUJD\r--b", "ABC", "--b", false},
-        BodyCase{"boundary_first", "--b\nQUJD\n\n", "", "--b\nQUJD\n\n", false},
-        BodyCase{"boundary_after_leftover", "QUJDR\n--b", "ABC", "--b", true},
-        BodyCase{"boundary_after_empty_line_at_start", "\n--b", "", "--b", false},
-        BodyCase{"single_dash_is_passed_over", "QUJD\n-QUJ\n\nx", "ABCAB", "x", true},
-        BodyCase{"single_dash_then_end", "QUJD\n-", "ABC", "", false},
-        BodyCase{"dashes_inside_a_line_are_passed_over", "QU--JD\n\nx", "ABC", "x", false},
-        BodyCase{"dashes_after_a_blank_are_passed_over", "QUJD\n --\n\nx", "ABC", "\nx",
-                 false},
-        // A byte passed over is no line end: dashes after it begin no boundary.
-        BodyCase{"dashes_after_outside_are_passed_over", "QUJD\n*--QUJD\n\nx", "ABCABC", "x",
-                 false},
-        BodyCase{"dashes_after_eight_bit_are_passed_over", "QUJD\r\n\xff--b--\r\n\r\nx",
-                 "ABC", "\nx", true},
-        BodyCase{"boundary_after_an_outside_line", "QUJD\n*\r--b\n", "ABC", "--b\n", false},
-        BodyCase{"boundary_after_outside_lf", "QUJD*\n--b\n", "ABC", "--b\n", false},
-        BodyCase{"boundary_after_leftover_and_outside", "QUJDQU*\r\n--b\r\n", "ABCA",
-                 "--b\r\n", true}),
-    [](const testing::TestParamInfo<BodyCase>& info) { return std::string(info.param.title); });
+    Bodies, Base64BodyTable, testing::ValuesIn(support::unit_rows(support::base64_body_rows())),
+    [](const testing::TestParamInfo<support::BodyRow>& info) { return std::string(info.param.unit); });
 
 TEST(Base64Body, NothingCarriesOverBetweenCalls) {
     // Three characters left over from one body start no group in the next.

@@ -9,6 +9,7 @@
 
 #include "boundaries.h"
 #include "header_field.h"
+#include "support/files.h"
 
 namespace {
 
@@ -44,11 +45,7 @@ void check(const std::vector<FieldRow>& rows,
         SCOPED_TRACE(row.title);
         EXPECT_EQ(read(row.field), row.name) << testing::PrintToString(row.field);
         // The same field with CR LF line ends gives the same name.
-        std::string crlf;
-        for (char ch : row.field) {
-            if (ch == '\n') crlf += '\r';
-            crlf += ch;
-        }
+        const std::string crlf = support::crlf(row.field);
         EXPECT_EQ(read(crlf), row.name) << testing::PrintToString(crlf);
     }
 }

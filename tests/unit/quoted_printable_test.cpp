@@ -9,6 +9,7 @@
 #include "common.h"
 #include "decode.h"
 #include "stream_helpers.h"
+#include "support/body_rows.h"
 
 using namespace std::string_literals;
 using stream_helpers::hex;
@@ -23,20 +24,13 @@ protected:
     void TearDown() override { boundaries_forget(); }
 };
 
-struct QpCase {
-    const char* title;
-    std::string input;
-    std::string written;
-    std::string left;
-};
-
-void PrintTo(const QpCase& c, std::ostream* os) { *os << c.title; }
-
-class QuotedPrintableTable : public NoBoundary, public testing::WithParamInterface<QpCase> {};
+// The rows of the shared table that the decoder runs alone.
+class QuotedPrintableTable : public NoBoundary,
+                             public testing::WithParamInterface<support::BodyRow> {};
 
 TEST_P(QuotedPrintableTable, WritesAndStopsWhereTheBodyEnds) {
-    const QpCase& c = GetParam();
-    stream_helpers::Run run = run_decoder(decode_quoted_printable, c.input);
+    const support::BodyRow& c = GetParam();
+    stream_helpers::Run run = run_decoder(decode_quoted_printable, c.body);
     EXPECT_EQ(run.written, c.written) << hex(run.written);
     EXPECT_EQ(run.left, c.left);
     EXPECT_EQ(run.errors, "");
@@ -44,67 +38,8 @@ TEST_P(QuotedPrintableTable, WritesAndStopsWhereTheBodyEnds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bodies, QuotedPrintableTable,
-    testing::Values(
-        // Plain text and what ends it.
-        QpCase{"empty", "", "", ""},
-        QpCase{"starts_with_crlf", "\r\nabc", "", "\nabc"},
-        QpCase{"starts_with_lf", "\nabc", "", "abc"},
-        QpCase{"text_at_end", "hello world", "hello world", ""},
-        QpCase{"printable_range", " !~}", " !~}", ""},
-        QpCase{"tab_is_data", "x\ty", "x\ty", ""},
-        QpCase{"blanks_before_hard_break", "a b \r\n", "a b ", "\n"},
-        QpCase{"hard_break_leaves_the_rest", "one\ntwo\n", "one", "two\n"},
-        QpCase{"high_byte_ends", "ab\xe9" "cd", "ab", "cd"},
-        QpCase{"del_ends", "ab\x7f" "cd", "ab", "cd"},
-        QpCase{"control_ends", "ab\x1f" "cd", "ab", "cd"},
-        QpCase{"nul_ends", "ab\0cd"s, "ab", "cd"},
-        QpCase{"cr_alone_ends", "ab\rcd", "ab", "cd"},
-        // Escapes.
-        QpCase{"escape_in_text", "A=3DB", "A=B", ""},
-        QpCase{"two_escapes", "=41=42", "AB", ""},
-        QpCase{"lower_case_digits", "=3d", "=", ""},
-        QpCase{"mixed_case_digits", "=fF=Af=aF", "\xff\xaf\xaf", ""},
-        QpCase{"escape_range", "=00=09=0A=0D=7F=80=FF", "\0\x09\x0a\x0d\x7f\x80\xff"s, ""},
-        QpCase{"escaped_line_ends_go_on", "=0D=0Axy\nz", "\r\nxy", "z"},
-        QpCase{"escape_then_text", "=41bc\n", "Abc", ""},
-        // Invalid escapes are written as they stand and decoding goes on.
-        QpCase{"g_first", "=G1", "=G1", ""},
-        QpCase{"g_second", "=4g", "=4g", ""},
-        QpCase{"equals_first", "==41", "==41", ""},
-        QpCase{"equals_second_starts_nothing", "=x=41", "=x=41", ""},
-        QpCase{"digit_neighbours", "=/0=:0=@0=`0=0/=0:=0@=0`", "=/0=:0=@0=`0=0/=0:=0@=0`", ""},
-        QpCase{"blank_second", "=4 x", "=4 x", ""},
-        QpCase{"lf_second_does_not_end", "=4\nzz\ny", "=4\nzz", "y"},
-        QpCase{"cr_second", "=A\r\nxy", "=A\r", "xy"},
-        QpCase{"high_bytes_in_escape", "=\x80\x81z\n", "=\x80\x81z", ""},
-        QpCase{"nul_in_escape", "=\0\0z\n"s, "=\0\0z"s, ""},
-        QpCase{"tab_first", "=\t4", "=\t4", ""},
-        // The end of the input inside an escape.
-        QpCase{"equals_at_end", "=", "=", ""},
-        QpCase{"text_equals_at_end", "ab=", "ab=", ""},
-        QpCase{"one_digit_at_end", "=4", "=4", ""},
-        QpCase{"one_other_at_end", "a=x", "a=x", ""},
-        // Soft line breaks.
-        QpCase{"soft_break_at_end", "abc=\r\n", "abc", ""},
-        QpCase{"soft_break_crlf", "abc=\r\ndef\r\n", "abcdef", "\n"},
-        QpCase{"soft_break_lf", "abc=\ndef\ngh", "abcdef", "gh"},
-        QpCase{"soft_break_cr", "abc=\rdef\rgh", "abcdef", "gh"},
-        QpCase{"soft_break_lf_cr", "abc=\n\rdef\n", "abcdef", ""},
-        QpCase{"empty_lines_vanish", "ab=\r\n\r\n\r\ncd\n", "abcd", ""},
-        QpCase{"mixed_run_vanishes", "ab=\r\r\n\n\r\rcd\n", "abcd", ""},
-        QpCase{"equals_cr_at_end", "ab=\r", "ab", ""},
-        QpCase{"escape_after_soft_break", "ab=\r\n=41", "abA", ""},
-        QpCase{"several_soft_breaks", "a=\nb=\r\nc=\rd\n", "abcd", ""},
-        QpCase{"equals_line_after_soft_break", "ab=\n=\ncd\n", "ab=\ncd", ""},
-        QpCase{"equals_crlf_after_soft_break", "ab=\r\n=\r\ncd\n", "ab=\r\ncd", ""},
-        QpCase{"equals_at_end_after_soft_break", "a=\n=", "a=", ""},
-        QpCase{"equals_lf_at_end_after_soft_break", "a=\n=\n", "a=\n", ""},
-        QpCase{"equals_equals_after_soft_break", "a=\n==41", "a==41", ""},
-        QpCase{"high_byte_after_soft_break", "ab=\n\xe9" "cd\n", "ab\xe9" "cd", ""},
-        QpCase{"control_after_soft_break", "ab=\n\x01\x7f", "ab\x01", ""},
-        QpCase{"nul_after_soft_break", "ab=\n\0cd\n"s, "ab\0cd"s, ""},
-        QpCase{"tab_after_soft_break", "ab=\n\tcd\n", "ab\tcd", ""}),
-    [](const testing::TestParamInfo<QpCase>& info) { return std::string(info.param.title); });
+    testing::ValuesIn(support::unit_rows(support::quoted_printable_rows())),
+    [](const testing::TestParamInfo<support::BodyRow>& info) { return std::string(info.param.unit); });
 
 using QuotedPrintable = NoBoundary;
 
@@ -213,6 +148,15 @@ protected:
         boundary_declare(value.data(), static_cast<unsigned>(value.size()));
     }
 };
+
+struct QpCase {
+    const char* title;
+    std::string input;
+    std::string written;
+    std::string left;
+};
+
+void PrintTo(const QpCase& c, std::ostream* os) { *os << c.title; }
 
 class QuotedPrintableLinesTable : public QuotedPrintableLines,
                                   public testing::WithParamInterface<QpCase> {};
