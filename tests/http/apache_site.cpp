@@ -23,6 +23,7 @@
 #include <thread>
 
 #include "http_client.h"
+#include "support/files.h"
 
 namespace fs = std::filesystem;
 
@@ -70,23 +71,6 @@ int free_port()
     }
     ::close(fd);
     return ntohs(address.sin_port);
-}
-
-std::string slurp(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
-void spit(const std::string& path, const std::string& bytes)
-{
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    if (!file)
-        throw std::runtime_error("can't write " + path);
 }
 
 void set_mode(const std::string& path, mode_t mode)
@@ -156,9 +140,7 @@ ApacheSite::ApacheSite(const Options& options) : options_(options)
         server_group_ = g != nullptr ? g->gr_name : "nogroup";
     }
 
-    std::string pattern = (fs::temp_directory_path() / "partcodec-http-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        throw failure("mkdtemp " + pattern);
+    const std::string pattern = support::make_temp_dir("partcodec-http");
     root_ = pattern + "/";
     try {
         set_mode(root_, 0755);  // mkdtemp makes it 0700
@@ -220,7 +202,7 @@ void ApacheSite::write_file(const std::string& relative, const std::string& byte
             make_server_folder(folder.string(), below_work);
         }
     }
-    spit(path.string(), bytes);
+    support::write_file(path, bytes);
     set_mode(path.string(), 0644);
 }
 
@@ -229,23 +211,23 @@ std::optional<std::string> ApacheSite::read_file(const std::string& relative) co
     const fs::path path = fs::path(root_) / relative;
     if (!fs::is_regular_file(path))
         return std::nullopt;
-    return slurp(path.string());
+    return support::read_file_if_there(path);
 }
 
 std::string ApacheSite::error_log_tail() const
 {
-    std::string log = slurp(root_ + "logs/error.log") + slurp(root_ + "logs/apache.out");
+    std::string log = support::read_file_if_there(root_ + "logs/error.log").value_or("") + support::read_file_if_there(root_ + "logs/apache.out").value_or("");
     return log.size() > 2000 ? log.substr(log.size() - 2000) : log;
 }
 
 void ApacheSite::write_config() const
 {
     if (options_.server == Server::nginx)
-        spit(root_ + "httpd.conf", nginx_config());
+        support::write_file(root_ + "httpd.conf", nginx_config());
     else if (options_.server == Server::lighttpd)
-        spit(root_ + "httpd.conf", lighttpd_config());
+        support::write_file(root_ + "httpd.conf", lighttpd_config());
     else
-        spit(root_ + "httpd.conf", apache_config());
+        support::write_file(root_ + "httpd.conf", apache_config());
 }
 
 // nginx hands the program's URL to fcgiwrap, which starts the launcher.
@@ -450,7 +432,7 @@ void ApacheSite::stop()
         return;
     // The PidFile names the server's main process; in the foreground that is
     // the child started above. No other process is ever signalled.
-    pid_t pid = static_cast<pid_t>(std::atoi(slurp(root_ + "logs/httpd.pid").c_str()));
+    pid_t pid = static_cast<pid_t>(std::atoi(support::read_file_if_there(root_ + "logs/httpd.pid").value_or("").c_str()));
     if (pid != child_)
         pid = child_;
     ::kill(pid, SIGTERM);

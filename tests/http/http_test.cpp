@@ -22,6 +22,7 @@
 
 #include "apache_site.h"
 #include "http_client.h"
+#include "support/options.h"
 
 namespace {
 
@@ -473,14 +474,8 @@ TEST(ApacheRequests, ConcurrentRequestsWritingOneNameLeaveOneWholeFile)
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
-    for (int i = 1; i < argc; ++i) {
-        const char prefix[] = "--program=";
-        const char launcher[] = "--launcher=";
-        if (std::strncmp(argv[i], prefix, sizeof prefix - 1) == 0)
-            g_program = argv[i] + sizeof prefix - 1;
-        else if (std::strncmp(argv[i], launcher, sizeof launcher - 1) == 0)
-            g_launcher = argv[i] + sizeof launcher - 1;
-    }
+    if (!support::Options().value("program", g_program).value("launcher", g_launcher).parse(argc, argv))
+        return 2;
     g_servers = new Servers;
     testing::AddGlobalTestEnvironment(g_servers);  // owned by gtest
     return RUN_ALL_TESTS();
