@@ -89,7 +89,7 @@ static void make_placed(void)
 
 static const unsigned char boundary_start[] = "--";
 
-void decode_base64_body(reader *source)
+int decode_base64_body(reader *source)
 {
     FILE *out;
     const unsigned char *at;
@@ -204,11 +204,12 @@ void decode_base64_body(reader *source)
             used += (unsigned)count;
     }
     host_write(decoded_block, used, out);
-    source->line_begins = 1;
     if (left != 0) {
         /* Flushed at once: where standard error is buffered, perror's
          * later lines would come out first. */
         fputs("Character count illegal!\n", stderr);
         fflush(stderr);
     }
+    /* It stopped before a boundary line, behind a line end or at the end. */
+    return 1;
 }

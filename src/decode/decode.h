@@ -35,8 +35,9 @@ int symbol_value(int ch);
 int decode_quantum(const unsigned char *group, unsigned char *decoded);
 
 /* Decode one body from source's current position to output, up to the
- * character that ends it; the reader stays just behind that. */
-void decode_base64_body(reader *source);
-void decode_quoted_printable(reader *source);
+ * character that ends it; the reader stays just behind that. Each returns
+ * non-zero where the next byte begins a line. */
+int decode_base64_body(reader *source);
+int decode_quoted_printable(reader *source);
 
 #endif

@@ -165,13 +165,14 @@ static void decode_run(reader *source, int several_lines)
     write_when_full();
 }
 
-/* The body as one logical line. */
-static void decode_one_line(reader *source)
+/* The body as one logical line; non-zero where the byte that ended it
+ * was a line end. */
+static int decode_one_line(reader *source)
 {
-    int state, ch, first, second;
+    int state, ch, first, second, at_line_start;
 
     text_used = 0;
-    source->line_begins = 0;
+    at_line_start = 0;
     state = TEXT;
     first = EOF;
     while (state != DONE) {
@@ -185,7 +186,7 @@ static void decode_one_line(reader *source)
                 put_byte(ch);
             else {
                 state = DONE;           /* the end, or a byte that ends the body */
-                source->line_begins = is_line_end(ch);
+                at_line_start = is_line_end(ch);
             }
             break;
         case EQUALS:
@@ -228,6 +229,7 @@ static void decode_one_line(reader *source)
         }
     }
     host_write(text_block, text_used, output);
+    return at_line_start;
 }
 
 /* At a line's start, with its first byte, "-", just read: whether the
@@ -350,15 +352,15 @@ static void decode_lines(reader *source)
         }
     }
     host_write(text_block, text_used, output);
-    source->line_begins = 1;
 }
 
-void decode_quoted_printable(reader *source)
+int decode_quoted_printable(reader *source)
 {
     if (hex_values[0] != NOT_HEX)
         make_tables();
-    if (boundaries_declared())
-        decode_lines(source);
-    else
-        decode_one_line(source);
+    if (!boundaries_declared())
+        return decode_one_line(source);
+    /* A closing line stays unread, and the end is the end. */
+    decode_lines(source);
+    return 1;
 }

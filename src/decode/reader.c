@@ -20,7 +20,6 @@ void reader_start(reader *source, FILE *stream, unsigned char *buffer, unsigned 
     source->error = 0;
     source->ended = 0;
     source->held_cr = 0;
-    source->line_begins = 1;
     source->block = buffer;
     source->block_next = 0;
     source->block_end = 0;

@@ -19,8 +19,7 @@ typedef struct reader {
     int failed;           /* it failed; error is the errno it left */
     int error;
     int ended;            /* a read found nothing more */
-    int held_cr;          /* a CR kept back for the next read (DOS) */
-    int line_begins;      /* the next byte begins a line (kept by the scanner and decoders) */
+    int held_cr;          /* a CR kept back for the next read (text reading) */
     /* Bytes left unread that the block no longer holds are handed out
      * from back first; block_next and block_end then keep the block's
      * place until back is used up. */

@@ -49,7 +49,7 @@ std::string body_of(const std::string& input)
     return body;
 }
 
-void compare_decoders(void (*decoder)(reader*), const std::string& body, unsigned buffer_size)
+void compare_decoders(int (*decoder)(reader*), const std::string& body, unsigned buffer_size)
 {
     fuzz::DecoderRun first;
     for (const int path : kPaths) {
@@ -59,7 +59,8 @@ void compare_decoders(void (*decoder)(reader*), const std::string& body, unsigne
         const fuzz::DecoderRun run = fuzz::run_decoder(decoder, body, buffer_size);
         if (path == PATH_PLAIN)
             first = run;
-        else if (run.written != first.written || run.consumed != first.consumed)
+        else if (run.written != first.written || run.consumed != first.consumed
+                 || run.at_line_start != first.at_line_start)
             fuzz::fail("path " + std::to_string(path) + " decoded otherwise than the plain one (buffer " +
                        std::to_string(buffer_size) + ")");
     }
