@@ -25,7 +25,10 @@ void reader_start(reader *source, FILE *stream, unsigned char *buffer, unsigned 
     source->block_end = 0;
 }
 
-#ifndef host_text_read
+#if HOST_TEXT_READ
+/* The stream gives the bytes as they stand: the reader translates them. */
+#define read_block(source) text_read(source)
+#else
 /* The stream does the text translation itself where the host has one. */
 static unsigned read_block(reader *source)
 {
@@ -36,7 +39,6 @@ static unsigned read_block(reader *source)
         source->last = 1;
     return count;
 }
-#define host_text_read(source) read_block(source)
 #endif
 
 int reader_fill(reader *source)
@@ -55,7 +57,7 @@ int reader_fill(reader *source)
     source->end = 0;
     while (source->end == 0 && !source->last) {
         saved_errno = errno;
-        source->end = host_text_read(source);
+        source->end = read_block(source);
         if (ferror(source->stream) && !source->failed) {
             /* Told when the bytes before the error have been taken. */
             source->failed = 1;

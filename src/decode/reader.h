@@ -59,4 +59,10 @@ void reader_unread(reader *source, const unsigned char *text, unsigned length);
 /* Non-zero once a read has found the end. */
 #define reader_ended(source) ((source)->ended)
 
+/* Where the host's stream gives the bytes as they stand (HOST_TEXT_READ),
+ * the reader reads each block through this (text_read.c): the bytes a
+ * text stream would give, CR LF as LF and nothing from Ctrl-Z on; returns
+ * how many it put at the start of the buffer. */
+unsigned text_read(reader *source);
+
 #endif

@@ -30,7 +30,7 @@ static unsigned char *find_control(unsigned char *at, const unsigned char *end)
  * into what a text stream gives: CR LF as LF, nothing from Ctrl-Z on. A
  * CR at the end of a block waits for the next one to tell whether LF
  * follows. The runs between CRs move as a whole. */
-unsigned text_read(struct reader *source)
+unsigned text_read(reader *source)
 {
     unsigned char *data;
     unsigned char *at;
