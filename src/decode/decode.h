@@ -3,9 +3,7 @@
 #define DECODE_H
 
 #include <stdio.h>
-#include "reader.h"
-
-#define LINE_SIZE 512          /* lines are read 511 characters at most */
+#include "reader.h"     /* and LINE_SIZE: lines are read 511 characters at most */
 
 /* Writes each base64 or quoted-printable attachment of the message at
  * path into a file of its own in the working directory (the first into

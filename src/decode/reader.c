@@ -1,4 +1,5 @@
 /* Reading the mail a block at a time. */
+#include <assert.h>
 #include <errno.h>
 #include <stdio.h>
 #include <string.h>
@@ -112,6 +113,7 @@ int reader_line(char *line, int size, reader *source)
 
 void reader_unread(reader *source, const unsigned char *text, unsigned length)
 {
+    assert(length <= READER_BACK_SIZE);
     if (length == 0)
         return;
     /* Unread bytes wait for their reads as a stream's pushed-back ones do. */
@@ -121,8 +123,9 @@ void reader_unread(reader *source, const unsigned char *text, unsigned length)
         source->next -= length;
         return;
     }
-    if (source->data == source->back || length > READER_BACK_SIZE)
-        return;                 /* never asked for: only bytes just taken */
+    /* From back, only bytes taken from it since it was filled come back,
+     * and those are all behind the place. */
+    assert(source->data != source->back);
     memcpy(source->back, text, length);
     source->block_next = source->next;
     source->block_end = source->end;

@@ -6,7 +6,11 @@
 
 #include <stdio.h>
 
-#define READER_BACK_SIZE 512   /* the most that can be left unread: a line */
+/* The longest line the scanner and the decoders take as one is
+ * LINE_SIZE - 1 bytes (reader_line into LINE_SIZE); no more is ever left
+ * unread. */
+#define LINE_SIZE 512
+#define READER_BACK_SIZE (LINE_SIZE - 1)
 
 typedef struct reader {
     FILE *stream;
@@ -48,7 +52,10 @@ int reader_fill(reader *source);
 int reader_line(char *line, int size, reader *source);
 
 /* Leaves the length bytes at text, the last ones handed out, unread:
- * the next reads give them again. At most READER_BACK_SIZE bytes. */
+ * the next reads give them again. They must be bytes taken since the last
+ * unread, at most READER_BACK_SIZE of them, and text must hold a copy of
+ * them unless they are the ones right behind the reader's place; asking
+ * for more is a program error (an assertion). */
 void reader_unread(reader *source, const unsigned char *text, unsigned length);
 
 /* The bytes read from the stream and not yet handed out. */
