@@ -8,9 +8,7 @@
 #include "decode.h"
 #include "host.h"
 #include "reader.h"
-#if HOST_VECTOR
 #include "vector.h"
-#endif
 
 enum { TEXT, EQUALS, LINE_BREAK, ESCAPE, LINE_START, DONE };
 
@@ -101,12 +99,7 @@ static void decode_run(reader *source, int several_lines)
     unsigned char kept;
     unsigned room, n;
     int high, low;
-#if HOST_VECTOR
-    unsigned taken;
-    int path;
-
-    path = vector_path();
-#endif
+    VECTOR_PATH(path);
 
     at = source->data + source->next;
     to = text_block + text_used;
@@ -117,13 +110,7 @@ static void decode_run(reader *source, int several_lines)
     kept = *end_of_run;
     *end_of_run = 0;
     for (;;) {
-#if HOST_VECTOR
-        if (path != PATH_PLAIN) {
-            taken = vector_plain_run(at, end_of_run, to);
-            at += taken;
-            to += taken;
-        }
-#endif
+        VECTOR_PLAIN_RUN(path, at, end_of_run, to);
         if (*at == '=' && end_of_run - at >= 6) {
             if ((high = hex_values[at[1]]) != NOT_HEX && (low = hex_values[at[2]]) != NOT_HEX) {
                 *to++ = (unsigned char)(high * 16 + low);
