@@ -15,15 +15,13 @@
 #define PATH_AVX2 2      /* 32 characters a step */
 
 #if HOST_VECTOR
-/* The path of this run, found once. A test build fixes one with
- * HOST_FORCE_PATH. */
-int vector_path(void);
-
-#ifdef HOST_PATH_VARIABLE
-/* A test build that compares the paths in one process names a variable
- * that, from 0 on, overrides the choice at each call. */
-extern int HOST_PATH_VARIABLE;
-#endif
+/* The path of the run: -1 until vector_path first picks the widest the
+ * CPU offers (vector_choose). Setting it is the one way to force a path:
+ * a test sets it between calls (and -1 again for the CPU's choice); a
+ * build for tests starts it at HOST_FORCE_PATH. */
+extern int vector_run_path;
+int vector_choose(void);
+#define vector_path() (vector_run_path >= 0 ? vector_run_path : vector_choose())
 
 /* Encodes count lines of 57 bytes at in as 76 characters and an LF each
  * at out, on path (not PATH_PLAIN). A line's bytes are all read before

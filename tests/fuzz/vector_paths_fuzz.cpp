@@ -55,7 +55,7 @@ void compare_decoders(int (*decoder)(reader*), const std::string& body, unsigned
     for (const int path : kPaths) {
         if (!offered(path))
             continue;
-        vector_forced_path = path;
+        vector_run_path = path;
         const fuzz::DecoderRun run = fuzz::run_decoder(decoder, body, buffer_size);
         if (path == PATH_PLAIN)
             first = run;
@@ -119,6 +119,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         boundaries_forget();
     }
     compare_encoders(input);
-    vector_forced_path = -1;
+    vector_run_path = -1;
     return 0;
 }
