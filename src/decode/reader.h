@@ -25,8 +25,9 @@ typedef struct reader {
     int ended;            /* a read found nothing more */
     int held_cr;          /* a CR kept back for the next read (text reading) */
     /* Bytes left unread that the block no longer holds are handed out
-     * from back first; block_next and block_end then keep the block's
-     * place until back is used up. */
+     * from back first, on every host; block_next and block_end then keep
+     * the block's place until back is used up. Like the buffer, back has
+     * a byte more for the decoders' mark. */
     unsigned char *block;
     unsigned block_next;
     unsigned block_end;
