@@ -347,7 +347,7 @@ int decode_quoted_printable(reader *source)
         make_tables();
     if (!boundaries_declared())
         return decode_one_line(source);
-    /* A closing line stays unread, and the end is the end. */
+    /* It stops before a closing line, left unread, or at the end. */
     decode_lines(source);
     return 1;
 }
