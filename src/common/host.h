@@ -120,11 +120,6 @@ void host_work_dir_read(void);
 #ifndef HOST_TEXT_READ
 #define HOST_TEXT_READ 0
 #endif
-#if HOST_TEXT_READ
-struct reader;
-unsigned text_read(struct reader *source);
-#define host_text_read(source) text_read(source)
-#endif
 #ifndef HOST_MAIL_MODE
 #define HOST_MAIL_MODE "r"
 #endif

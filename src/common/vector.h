@@ -1,25 +1,27 @@
-/* The vector paths of the base64 loops and of the quoted-printable
- * decoder's plain bytes, where GCC or clang builds for x86
- * (HOST_VECTOR). The run picks the widest path the CPU offers; a test
- * build fixes one with HOST_FORCE_PATH. */
+/* The vector paths of the base64 loops, of the quoted-printable decoder's
+ * plain bytes and of the text reading's search, where GCC or clang builds
+ * for x86 (HOST_VECTOR). The plain code calls the steps at the end: each
+ * takes what it can on the run's path and moves the variables it is given
+ * past that, and the plain loop behind it goes on from there. Where the
+ * build has no vector paths the steps are nothing at all, not even a test
+ * (the 16-bit compiler keeps the code behind a test of a constant). */
 #ifndef VECTOR_H
 #define VECTOR_H
 
 #include "host.h"
 
-#if HOST_VECTOR
 #define PATH_PLAIN 0
 #define PATH_SSSE3 1     /* 16 characters a step */
 #define PATH_AVX2 2      /* 32 characters a step */
 
-/* The path of this run, found once. */
-int vector_path(void);
-
-#ifdef HOST_PATH_VARIABLE
-/* A test build that compares the paths in one process names a variable
- * that, from 0 on, overrides the choice at each call. */
-extern int HOST_PATH_VARIABLE;
-#endif
+#if HOST_VECTOR
+/* The path of the run: -1 until vector_path first picks the widest the
+ * CPU offers (vector_choose). Setting it is the one way to force a path:
+ * a test sets it between calls (and -1 again for the CPU's choice); a
+ * build for tests starts it at HOST_FORCE_PATH. */
+extern int vector_run_path;
+int vector_choose(void);
+#define vector_path() (vector_run_path >= 0 ? vector_run_path : vector_choose())
 
 /* Encodes count lines of 57 bytes at in as 76 characters and an LF each
  * at out, on path (not PATH_PLAIN). A line's bytes are all read before
@@ -55,6 +57,61 @@ unsigned vector_plain_run(const unsigned char *text, const unsigned char *stop,
  * before stop with none among those passed; the plain loop goes on. */
 const unsigned char *vector_find_controls(int path, const unsigned char *text,
                                           const unsigned char *stop);
+
+/* The steps. A function that takes them first declares the run's path
+ * with VECTOR_PATH(path), read once, and hands it to each. */
+#define VECTOR_PATH(name) int name = vector_path()
+
+/* Lines of 57 bytes from in into 77 characters at out: all count of
+ * them, done set to count; in and out move past them. */
+#define VECTOR_ENCODE_LINES(path, in, out, count, done) \
+    do { \
+        if ((path) != PATH_PLAIN) { \
+            vector_encode_lines(path, in, out, count); \
+            (done) = (count); \
+            (in) += (size_t)57 * (count); \
+            (out) += (size_t)77 * (count); \
+        } \
+    } while (0)
+
+/* Whole groups from at up to stop into block, whose first used of size
+ * bytes are taken; at and used move past what it took and wrote. */
+#define VECTOR_DECODE_GROUPS(path, at, stop, block, used, size, free_line_end) \
+    do { \
+        unsigned vector_written; \
+        if ((path) != PATH_PLAIN) { \
+            (at) += vector_decode_groups(path, at, (unsigned)((stop) - (at)), \
+                                         (block) + (used), (size) - (used), \
+                                         free_line_end, &vector_written); \
+            (used) += vector_written; \
+        } \
+    } while (0)
+
+/* Plain quoted-printable bytes from at, before stop, to to; both move
+ * past them. */
+#define VECTOR_PLAIN_RUN(path, at, stop, to) \
+    do { \
+        unsigned vector_taken; \
+        if ((path) != PATH_PLAIN) { \
+            vector_taken = vector_plain_run(at, stop, to); \
+            (at) += vector_taken; \
+            (to) += vector_taken; \
+        } \
+    } while (0)
+
+/* at moves on towards the first CR or Ctrl-Z before stop. */
+#define VECTOR_FIND_CONTROL(path, at, stop) \
+    do { \
+        if ((path) != PATH_PLAIN) \
+            (at) = vector_find_controls(path, at, stop); \
+    } while (0)
+#else
+/* The path is a constant that costs nothing, and the steps are none. */
+#define VECTOR_PATH(name) enum { name = PATH_PLAIN }
+#define VECTOR_ENCODE_LINES(path, in, out, count, done) ((void)0)
+#define VECTOR_DECODE_GROUPS(path, at, stop, block, used, size, free_line_end) ((void)0)
+#define VECTOR_PLAIN_RUN(path, at, stop, to) ((void)0)
+#define VECTOR_FIND_CONTROL(path, at, stop) ((void)0)
 #endif
 
 #endif

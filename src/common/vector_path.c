@@ -3,31 +3,20 @@
 #include "vector.h"
 
 #if HOST_VECTOR
-#ifdef HOST_PATH_VARIABLE
-int HOST_PATH_VARIABLE = -1;
+#ifndef HOST_FORCE_PATH
+#define HOST_FORCE_PATH (-1)
 #endif
+int vector_run_path = HOST_FORCE_PATH;
 
-int vector_path(void)
+int vector_choose(void)
 {
-    static int path = -1;
-
-#ifdef HOST_PATH_VARIABLE
-    if (HOST_PATH_VARIABLE >= 0)
-        return HOST_PATH_VARIABLE;
-#endif
-    if (path < 0) {
-#ifdef HOST_FORCE_PATH
-        path = HOST_FORCE_PATH;
-#else
-        __builtin_cpu_init();
-        if (__builtin_cpu_supports("avx2"))
-            path = PATH_AVX2;
-        else if (__builtin_cpu_supports("ssse3"))
-            path = PATH_SSSE3;
-        else
-            path = PATH_PLAIN;
-#endif
-    }
-    return path;
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2"))
+        vector_run_path = PATH_AVX2;
+    else if (__builtin_cpu_supports("ssse3"))
+        vector_run_path = PATH_SSSE3;
+    else
+        vector_run_path = PATH_PLAIN;
+    return vector_run_path;
 }
 #endif

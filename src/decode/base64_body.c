@@ -6,9 +6,7 @@
 #include "decode.h"
 #include "host.h"
 #include "reader.h"
-#if HOST_VECTOR
 #include "vector.h"
-#endif
 
 #define PAD '='
 
@@ -89,7 +87,7 @@ static void make_placed(void)
 
 static const unsigned char boundary_start[] = "--";
 
-void decode_base64_body(reader *source)
+int decode_base64_body(reader *source)
 {
     FILE *out;
     const unsigned char *at;
@@ -98,12 +96,7 @@ void decode_base64_body(reader *source)
     unsigned long bits;
     unsigned used;
     int ch, value, fill, lf_count, cr_count, count, line_begins, left;
-#if HOST_VECTOR
-    unsigned taken, written;
-    int path;
-
-    path = vector_path();
-#endif
+    VECTOR_PATH(path);
 
     if (placed[0][0] == 0)
         make_placed();
@@ -119,15 +112,8 @@ void decode_base64_body(reader *source)
              * buffer; anything else takes the character rules below. */
             at = source->data + source->next;
             stop = source->data + source->end;
-#if HOST_VECTOR
-            if (path != PATH_PLAIN) {
-                taken = vector_decode_groups(path, at, (unsigned)(stop - at),
-                                             decoded_block + used, HOST_WRITE_SIZE - used,
-                                             lf_count == 0 && cr_count == 0, &written);
-                at += taken;
-                used += written;
-            }
-#endif
+            VECTOR_DECODE_GROUPS(path, at, stop, decoded_block, used, HOST_WRITE_SIZE,
+                                 lf_count == 0 && cr_count == 0);
             while (stop - at >= 4 && used <= HOST_WRITE_SIZE - 3) {
                 bits = placed[0][at[0]] | placed[1][at[1]] | placed[2][at[2]]
                      | placed[3][at[3]];
@@ -204,11 +190,12 @@ void decode_base64_body(reader *source)
             used += (unsigned)count;
     }
     host_write(decoded_block, used, out);
-    source->line_begins = 1;
     if (left != 0) {
         /* Flushed at once: where standard error is buffered, perror's
          * later lines would come out first. */
         fputs("Character count illegal!\n", stderr);
         fflush(stderr);
     }
+    /* It stopped before a boundary line, behind a line end or at the end. */
+    return 1;
 }

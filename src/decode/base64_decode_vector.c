@@ -63,6 +63,8 @@ int count_step(const unsigned char *text, unsigned valid, unsigned all, unsigned
     return line_end != 0;
 }
 
+/* The twin of decode_avx2, 16 characters a step; the comments on the
+ * steps are here. */
 __attribute__((target("ssse3")))
 static unsigned decode_ssse3(const unsigned char *text, unsigned length, unsigned char *out,
                              unsigned room, int free_line_end, unsigned *written)
@@ -95,6 +97,8 @@ static unsigned decode_ssse3(const unsigned char *text, unsigned length, unsigne
     return taken;
 }
 
+/* decode_ssse3's twin, 32 characters a step: the same steps on two
+ * lanes, explained in decode_ssse3; only the lanes' joining is new. */
 __attribute__((target("avx2")))
 static unsigned decode_avx2(const unsigned char *text, unsigned length, unsigned char *out,
                             unsigned room, int free_line_end, unsigned *written)

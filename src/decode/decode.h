@@ -3,9 +3,7 @@
 #define DECODE_H
 
 #include <stdio.h>
-#include "reader.h"
-
-#define LINE_SIZE 512          /* lines are read 511 characters at most */
+#include "reader.h"     /* and LINE_SIZE: lines are read 511 characters at most */
 
 /* Writes each base64 or quoted-printable attachment of the message at
  * path into a file of its own in the working directory (the first into
@@ -35,8 +33,9 @@ int symbol_value(int ch);
 int decode_quantum(const unsigned char *group, unsigned char *decoded);
 
 /* Decode one body from source's current position to output, up to the
- * character that ends it; the reader stays just behind that. */
-void decode_base64_body(reader *source);
-void decode_quoted_printable(reader *source);
+ * character that ends it; the reader stays just behind that. Each returns
+ * non-zero where the next byte begins a line. */
+int decode_base64_body(reader *source);
+int decode_quoted_printable(reader *source);
 
 #endif

@@ -66,15 +66,19 @@ static int kind_of(const char *text, int length, int begins)
     return n > 0 && n < length && text[n] == ':' ? HEADER_LINE : PLAIN_LINE;
 }
 
+/* Whether the next byte read begins a line: the scanner's own state,
+ * which each body's decoder tells it anew. */
+static int line_begins;
+
 static int read_line(line_read *line, reader *source)
 {
     int begins;
 
-    begins = source->line_begins;
+    begins = line_begins;
     line->length = reader_line(line->text, LINE_SIZE, source);
     if (line->length == 0)
         return 0;
-    source->line_begins = line->text[line->length - 1] == '\n';
+    line_begins = line->text[line->length - 1] == '\n';
     line->kind = kind_of(line->text, line->length, begins);
     return 1;
 }
@@ -82,7 +86,7 @@ static int read_line(line_read *line, reader *source)
 /* Leaves the line just read for the next read, as the line it was. */
 static void unread_line(const line_read *line, reader *source, int begins)
 {
-    source->line_begins = begins;
+    line_begins = begins;
     reader_unread(source, (const unsigned char *)line->text, (unsigned)line->length);
 }
 
@@ -340,6 +344,7 @@ void decode_opened(FILE *stream, const char *path)
     source = &mail;
     reader_start(source, stream, mail_buffer, HOST_READ_SIZE);
     source->name = path;
+    line_begins = 1;
     boundaries_forget();
     names_start();
     if (target_name != NULL && output != stdout)
@@ -374,9 +379,9 @@ void decode_opened(FILE *stream, const char *path)
             }
             if (part.body == BODY_FOLLOWS) {
                 if (part.encoding == BASE64)
-                    decode_base64_body(source);
+                    line_begins = decode_base64_body(source);
                 else
-                    decode_quoted_printable(source);
+                    line_begins = decode_quoted_printable(source);
             }
         }
         if (output != stdout) {

@@ -8,9 +8,7 @@
 #include "decode.h"
 #include "host.h"
 #include "reader.h"
-#if HOST_VECTOR
 #include "vector.h"
-#endif
 
 enum { TEXT, EQUALS, LINE_BREAK, ESCAPE, LINE_START, DONE };
 
@@ -101,12 +99,7 @@ static void decode_run(reader *source, int several_lines)
     unsigned char kept;
     unsigned room, n;
     int high, low;
-#if HOST_VECTOR
-    unsigned taken;
-    int path;
-
-    path = vector_path();
-#endif
+    VECTOR_PATH(path);
 
     at = source->data + source->next;
     to = text_block + text_used;
@@ -117,13 +110,7 @@ static void decode_run(reader *source, int several_lines)
     kept = *end_of_run;
     *end_of_run = 0;
     for (;;) {
-#if HOST_VECTOR
-        if (path != PATH_PLAIN) {
-            taken = vector_plain_run(at, end_of_run, to);
-            at += taken;
-            to += taken;
-        }
-#endif
+        VECTOR_PLAIN_RUN(path, at, end_of_run, to);
         if (*at == '=' && end_of_run - at >= 6) {
             if ((high = hex_values[at[1]]) != NOT_HEX && (low = hex_values[at[2]]) != NOT_HEX) {
                 *to++ = (unsigned char)(high * 16 + low);
@@ -165,13 +152,14 @@ static void decode_run(reader *source, int several_lines)
     write_when_full();
 }
 
-/* The body as one logical line. */
-static void decode_one_line(reader *source)
+/* The body as one logical line; non-zero where the byte that ended it
+ * was a line end. */
+static int decode_one_line(reader *source)
 {
-    int state, ch, first, second;
+    int state, ch, first, second, at_line_start;
 
     text_used = 0;
-    source->line_begins = 0;
+    at_line_start = 0;
     state = TEXT;
     first = EOF;
     while (state != DONE) {
@@ -185,7 +173,7 @@ static void decode_one_line(reader *source)
                 put_byte(ch);
             else {
                 state = DONE;           /* the end, or a byte that ends the body */
-                source->line_begins = is_line_end(ch);
+                at_line_start = is_line_end(ch);
             }
             break;
         case EQUALS:
@@ -228,6 +216,7 @@ static void decode_one_line(reader *source)
         }
     }
     host_write(text_block, text_used, output);
+    return at_line_start;
 }
 
 /* At a line's start, with its first byte, "-", just read: whether the
@@ -350,15 +339,15 @@ static void decode_lines(reader *source)
         }
     }
     host_write(text_block, text_used, output);
-    source->line_begins = 1;
 }
 
-void decode_quoted_printable(reader *source)
+int decode_quoted_printable(reader *source)
 {
     if (hex_values[0] != NOT_HEX)
         make_tables();
-    if (boundaries_declared())
-        decode_lines(source);
-    else
-        decode_one_line(source);
+    if (!boundaries_declared())
+        return decode_one_line(source);
+    /* It stops before a closing line, left unread, or at the end. */
+    decode_lines(source);
+    return 1;
 }

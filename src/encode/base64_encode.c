@@ -5,9 +5,7 @@
 #include "encode.h"
 #include "host.h"
 #include "report.h"
-#if HOST_VECTOR
 #include "vector.h"
-#endif
 
 const char base64_alphabet[] =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -111,11 +109,7 @@ void encode_file(FILE *source, const char *source_path, const char *display_name
     const unsigned char *in;
     char *line;
     unsigned count, whole, n;
-#if HOST_VECTOR
-    int path;
-
-    path = vector_path();
-#endif
+    VECTOR_PATH(path);
 
     host_unbuffered(source);
     if (with_header
@@ -135,14 +129,7 @@ void encode_file(FILE *source, const char *source_path, const char *display_name
         in = READ_AT;
         line = lines;
         n = 0;
-#if HOST_VECTOR
-        if (path != PATH_PLAIN) {
-            vector_encode_lines(path, in, line, whole);
-            n = whole;
-            in += (size_t)LINE_BYTES * whole;
-            line += (size_t)LINE_CHARS * whole;
-        }
-#endif
+        VECTOR_ENCODE_LINES(path, in, line, whole, n);
         for (; n < whole; n++, in += LINE_BYTES, line += LINE_CHARS)
             encode_line(in, line);
         if (whole > 0)

@@ -23,6 +23,8 @@
  * +, /, A to Z. */
 #define OFFSETS 71, -4, -4, -4, -4, -4, -4, -4, -4, -4, -4, -19, -16, 65, 0, 0
 
+/* The twin of characters_avx2, one lane; the comments on the steps are
+ * here. */
 __attribute__((target("ssse3")))
 static __m128i characters_ssse3(__m128i spread)
 {
@@ -42,6 +44,8 @@ static __m128i characters_ssse3(__m128i spread)
     return _mm_add_epi8(values, _mm_shuffle_epi8(_mm_setr_epi8(OFFSETS), classes));
 }
 
+/* The twin of encode_avx2, five lanes a line (the layout is in the
+ * comment at the top). */
 __attribute__((target("ssse3")))
 static void encode_ssse3(const unsigned char *in, char *out, unsigned count)
 {
@@ -64,6 +68,7 @@ static void encode_ssse3(const unsigned char *in, char *out, unsigned count)
     }
 }
 
+/* characters_ssse3's twin on two lanes: its steps are explained there. */
 __attribute__((target("avx2")))
 static __m256i characters_avx2(__m256i spread)
 {
@@ -86,7 +91,8 @@ static __m256i characters_avx2(__m256i spread)
     _mm256_castsi128_si256(_mm_loadu_si128((const __m128i *)(a))), \
     _mm_loadu_si128((const __m128i *)(b)), 1)
 
-/* Characters 0 to 31, 32 to 63 and 44 to 75 of each line. */
+/* encode_ssse3's twin, three steps of two lanes a line: characters 0 to
+ * 31, 32 to 63 and 44 to 75 (the layout is explained at the top). */
 __attribute__((target("avx2")))
 static void encode_avx2(const unsigned char *in, char *out, unsigned count)
 {

@@ -191,7 +191,7 @@ std::string take_stdout()
     return text;
 }
 
-DecoderRun run_decoder(void (*decoder)(reader*), const std::string& input, unsigned buffer_size)
+DecoderRun run_decoder(int (*decoder)(reader*), const std::string& input, unsigned buffer_size)
 {
     // fmemopen refuses an empty buffer; an empty file does the same job.
     std::string buffer = input;
@@ -208,10 +208,11 @@ DecoderRun run_decoder(void (*decoder)(reader*), const std::string& input, unsig
     reader_start(&mail, source, block.data(), buffer_size);
     FILE* saved = output;
     output = sink;
-    decoder(&mail);
+    const int at_line_start = decoder(&mail);
     output = saved;
 
     DecoderRun run;
+    run.at_line_start = at_line_start != 0;
     const long position = std::ftell(source) - static_cast<long>(reader_held(&mail));
     run.consumed = position < 0 ? 0 : static_cast<std::size_t>(position);
     std::fclose(source);
@@ -221,12 +222,13 @@ DecoderRun run_decoder(void (*decoder)(reader*), const std::string& input, unsig
     return run;
 }
 
-DecoderRun run_decoder_both_ways(void (*decoder)(reader*), const std::string& input)
+DecoderRun run_decoder_both_ways(int (*decoder)(reader*), const std::string& input)
 {
     const DecoderRun run = run_decoder(decoder, input);
     const unsigned tiny = 2 + static_cast<unsigned>(input.size() % 7);
     const DecoderRun small = run_decoder(decoder, input, tiny);
-    if (small.written != run.written || small.consumed != run.consumed)
+    if (small.written != run.written || small.consumed != run.consumed
+        || small.at_line_start != run.at_line_start)
         fail("a tiny read buffer gave another result (" + std::to_string(tiny) + " bytes)");
     return run;
 }

@@ -59,14 +59,16 @@ using support::write_file;
 struct DecoderRun {
     std::string written;
     std::size_t consumed = 0;
+    bool at_line_start = false;   // what the decoder returned
 };
 // The decoder on input through a read buffer of buffer_size bytes (the
 // program's own by default).
-DecoderRun run_decoder(void (*decoder)(reader*), const std::string& input,
+DecoderRun run_decoder(int (*decoder)(reader*), const std::string& input,
                        unsigned buffer_size = HOST_READ_SIZE);
 // The same through a tiny buffer chosen by the input; fails unless both
-// runs write and take the same. Returns the run through the program's.
-DecoderRun run_decoder_both_ways(void (*decoder)(reader*), const std::string& input);
+// runs write, take and return the same. Returns the run through the
+// program's.
+DecoderRun run_decoder_both_ways(int (*decoder)(reader*), const std::string& input);
 
 inline std::string as_string(const std::uint8_t* data, std::size_t size)
 {

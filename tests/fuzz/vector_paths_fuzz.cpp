@@ -49,17 +49,18 @@ std::string body_of(const std::string& input)
     return body;
 }
 
-void compare_decoders(void (*decoder)(reader*), const std::string& body, unsigned buffer_size)
+void compare_decoders(int (*decoder)(reader*), const std::string& body, unsigned buffer_size)
 {
     fuzz::DecoderRun first;
     for (const int path : kPaths) {
         if (!offered(path))
             continue;
-        vector_forced_path = path;
+        vector_run_path = path;
         const fuzz::DecoderRun run = fuzz::run_decoder(decoder, body, buffer_size);
         if (path == PATH_PLAIN)
             first = run;
-        else if (run.written != first.written || run.consumed != first.consumed)
+        else if (run.written != first.written || run.consumed != first.consumed
+                 || run.at_line_start != first.at_line_start)
             fuzz::fail("path " + std::to_string(path) + " decoded otherwise than the plain one (buffer " +
                        std::to_string(buffer_size) + ")");
     }
@@ -118,6 +119,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         boundaries_forget();
     }
     compare_encoders(input);
-    vector_forced_path = -1;
+    vector_run_path = -1;
     return 0;
 }

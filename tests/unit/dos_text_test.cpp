@@ -143,4 +143,33 @@ TEST(DosText, BytesLeftUnreadComeBackInOrder)
         }
 }
 
+// Leaving unread more than a line, or bytes taken before those the back
+// buffer holds, would lose bytes: the reader stops the program instead.
+void unread_more_than_a_line()
+{
+    const std::string raw(2 * READER_BACK_SIZE, 'a');
+    const std::vector<unsigned char> more(READER_BACK_SIZE + 1, 'a');
+    stream_helpers::MailReader source(raw, 2 * READER_BACK_SIZE);
+    for (unsigned n = 0; n < more.size(); ++n)
+        reader_getc(&source.mail);
+    reader_unread(&source.mail, more.data(), static_cast<unsigned>(more.size()));
+}
+
+void unread_past_the_back_buffer()
+{
+    stream_helpers::MailReader source(std::string(16, 'a'), 4);   // blocks of 3 bytes
+    char line[8];
+    const unsigned char two[2] = {'a', 'a'};
+    reader_line(line, 5, &source.mail);   // one block's 3 and the next one's first
+    reader_unread(&source.mail, two, 2);  // back holds the last two
+    reader_getc(&source.mail);            // one from back
+    reader_unread(&source.mail, two, 2);  // and one taken before back was filled
+}
+
+TEST(DosTextDeathTest, UnreadBeyondWhatCanComeBackIsAProgramError)
+{
+    EXPECT_DEATH(unread_more_than_a_line(), "READER_BACK_SIZE");
+    EXPECT_DEATH(unread_past_the_back_buffer(), "back");
+}
+
 }  // namespace

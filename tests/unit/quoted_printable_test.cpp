@@ -248,17 +248,19 @@ INSTANTIATE_TEST_SUITE_P(
         QpCase{"eight_bit_in_escape", "=\xe9\x01z\n", "=\xe9\x01z\n", ""}),
     [](const testing::TestParamInfo<QpCase>& info) { return std::string(info.param.title); });
 
-// Inputs of the table above without a boundary: the one-line rules.
+// Inputs of the table above without a boundary: the one-line rules. The
+// body ends at a line's start only where a line end ended it.
 TEST_F(QuotedPrintable, NoBoundaryKeepsOneLine) {
-    for (const auto& [input, written, left] :
-         {std::tuple<std::string, std::string, std::string>{"one\ntwo\n--outer--\n", "one",
-                                                            "two\n--outer--\n"},
-          {"abc=\n--outer--\n", "abc--outer--", ""},
-          {"a=\n\nb\n", "ab", ""},
-          {"\xe9t\n", "", "t\n"}}) {
+    for (const auto& [input, written, left, at_line_start] :
+         {std::tuple<std::string, std::string, std::string, int>{"one\ntwo\n--outer--\n", "one",
+                                                                 "two\n--outer--\n", 1},
+          {"abc=\n--outer--\n", "abc--outer--", "", 1},
+          {"a=\n\nb\n", "ab", "", 1},
+          {"\xe9t\n", "", "t\n", 0}}) {
         stream_helpers::Run run = run_decoder(decode_quoted_printable, input);
         EXPECT_EQ(run.written, written) << testing::PrintToString(input);
         EXPECT_EQ(run.left, left) << testing::PrintToString(input);
+        EXPECT_EQ(run.at_line_start, at_line_start) << testing::PrintToString(input);
     }
 }
 
@@ -287,11 +289,10 @@ TEST_F(QuotedPrintableLines, ClosingLineIsTheNextLineRead) {
             ASSERT_NE(sink, nullptr);
             FILE* saved = output;
             output = sink;
-            source.mail.line_begins = 0;
-            decode_quoted_printable(&source.mail);
+            const int at_line_start = decode_quoted_printable(&source.mail);
             output = saved;
             std::fclose(sink);
-            EXPECT_EQ(source.mail.line_begins, 1);
+            EXPECT_NE(at_line_start, 0);
             char line[LINE_SIZE];
             const int length = reader_line(line, LINE_SIZE, &source.mail);
             EXPECT_EQ(std::string(line, length > 0 ? length : 0), c.line);

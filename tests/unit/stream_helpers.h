@@ -45,9 +45,10 @@ struct Run {
     std::string left;     // bytes still unread in the source
     std::string errors;   // standard error
     std::vector<long> taken;  // how far the reader had got after each run
+    int at_line_start = -1;   // what the last run returned: it stopped at a line's start
 };
 
-using Decoder = void (*)(reader*);
+using Decoder = int (*)(reader*);
 
 // Read buffers every input goes through besides the program's own: tiny
 // ones put each line end, pad, CR LF pair and escape on a boundary.
@@ -99,7 +100,7 @@ inline Run run_through(Decoder decoder, const std::string& input, unsigned size,
     output = sink;
     if (capture_stderr) testing::internal::CaptureStderr();
     for (int n = 0; n < times; ++n) {
-        decoder(&source.mail);
+        run.at_line_start = decoder(&source.mail) != 0;
         run.taken.push_back(source.taken());
     }
     if (capture_stderr) run.errors = testing::internal::GetCapturedStderr();
@@ -119,6 +120,7 @@ inline Run run_decoder(Decoder decoder, const std::string& input) {
         EXPECT_EQ(tiny.written, run.written) << "buffer of " << size;
         EXPECT_EQ(tiny.left, run.left) << "buffer of " << size;
         EXPECT_EQ(tiny.errors, run.errors) << "buffer of " << size;
+        EXPECT_EQ(tiny.at_line_start, run.at_line_start) << "buffer of " << size;
     }
     return run;
 }

@@ -9,6 +9,8 @@
 
 #define CTRL_Z 0x1A
 
+/* The twin of find_avx2, 16 bytes a step; the two are the same
+ * compares, and this one is the one to read. */
 __attribute__((target("ssse3")))
 static const unsigned char *find_ssse3(const unsigned char *text, const unsigned char *stop)
 {
@@ -27,6 +29,7 @@ static const unsigned char *find_ssse3(const unsigned char *text, const unsigned
     return text;
 }
 
+/* find_ssse3's twin, 32 bytes a step: read find_ssse3. */
 __attribute__((target("avx2")))
 static const unsigned char *find_avx2(const unsigned char *text, const unsigned char *stop)
 {

@@ -5,21 +5,18 @@
 #include <string.h>
 #include "host.h"
 #include "reader.h"
-#if HOST_VECTOR
 #include "vector.h"
-#endif
 
 #if HOST_TEXT_READ
 
 #define CTRL_Z 0x1A
 
 /* The first CR or Ctrl-Z from at on, or end. */
-static unsigned char *find_control(unsigned char *at, const unsigned char *end)
+static const unsigned char *find_control(const unsigned char *at, const unsigned char *end)
 {
-#if HOST_VECTOR
-    if (vector_path() != PATH_PLAIN)
-        at = (unsigned char *)vector_find_controls(vector_path(), at, end);
-#endif
+    VECTOR_PATH(path);
+
+    VECTOR_FIND_CONTROL(path, at, end);
     while (at < end && *at != '\r' && *at != CTRL_Z)
         at++;
     return at;
@@ -30,12 +27,12 @@ static unsigned char *find_control(unsigned char *at, const unsigned char *end)
  * into what a text stream gives: CR LF as LF, nothing from Ctrl-Z on. A
  * CR at the end of a block waits for the next one to tell whether LF
  * follows. The runs between CRs move as a whole. */
-unsigned text_read(struct reader *source)
+unsigned text_read(reader *source)
 {
     unsigned char *data;
-    unsigned char *at;
-    unsigned char *end;
-    unsigned char *next;
+    const unsigned char *at;
+    const unsigned char *end;
+    const unsigned char *next;
     unsigned count, out, start;
 
     data = source->data;

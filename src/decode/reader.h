@@ -6,7 +6,11 @@
 
 #include <stdio.h>
 
-#define READER_BACK_SIZE 512   /* the most that can be left unread: a line */
+/* The longest line the scanner and the decoders take as one is
+ * LINE_SIZE - 1 bytes (reader_line into LINE_SIZE); no more is ever left
+ * unread. */
+#define LINE_SIZE 512
+#define READER_BACK_SIZE (LINE_SIZE - 1)
 
 typedef struct reader {
     FILE *stream;
@@ -19,11 +23,11 @@ typedef struct reader {
     int failed;           /* it failed; error is the errno it left */
     int error;
     int ended;            /* a read found nothing more */
-    int held_cr;          /* a CR kept back for the next read (DOS) */
-    int line_begins;      /* the next byte begins a line (kept by the scanner and decoders) */
+    int held_cr;          /* a CR kept back for the next read (text reading) */
     /* Bytes left unread that the block no longer holds are handed out
-     * from back first; block_next and block_end then keep the block's
-     * place until back is used up. */
+     * from back first, on every host; block_next and block_end then keep
+     * the block's place until back is used up. Like the buffer, back has
+     * a byte more for the decoders' mark. */
     unsigned char *block;
     unsigned block_next;
     unsigned block_end;
@@ -49,7 +53,10 @@ int reader_fill(reader *source);
 int reader_line(char *line, int size, reader *source);
 
 /* Leaves the length bytes at text, the last ones handed out, unread:
- * the next reads give them again. At most READER_BACK_SIZE bytes. */
+ * the next reads give them again. They must be bytes taken since the last
+ * unread, at most READER_BACK_SIZE of them, and text must hold a copy of
+ * them unless they are the ones right behind the reader's place; asking
+ * for more is a program error (an assertion). */
 void reader_unread(reader *source, const unsigned char *text, unsigned length);
 
 /* The bytes read from the stream and not yet handed out. */
@@ -59,5 +66,11 @@ void reader_unread(reader *source, const unsigned char *text, unsigned length);
 
 /* Non-zero once a read has found the end. */
 #define reader_ended(source) ((source)->ended)
+
+/* Where the host's stream gives the bytes as they stand (HOST_TEXT_READ),
+ * the reader reads each block through this (text_read.c): the bytes a
+ * text stream would give, CR LF as LF and nothing from Ctrl-Z on; returns
+ * how many it put at the start of the buffer. */
+unsigned text_read(reader *source);
 
 #endif

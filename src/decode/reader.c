@@ -1,4 +1,5 @@
 /* Reading the mail a block at a time. */
+#include <assert.h>
 #include <errno.h>
 #include <stdio.h>
 #include <string.h>
@@ -20,13 +21,15 @@ void reader_start(reader *source, FILE *stream, unsigned char *buffer, unsigned 
     source->error = 0;
     source->ended = 0;
     source->held_cr = 0;
-    source->line_begins = 1;
     source->block = buffer;
     source->block_next = 0;
     source->block_end = 0;
 }
 
-#ifndef host_text_read
+#if HOST_TEXT_READ
+/* The stream gives the bytes as they stand: the reader translates them. */
+#define read_block(source) text_read(source)
+#else
 /* The stream does the text translation itself where the host has one. */
 static unsigned read_block(reader *source)
 {
@@ -37,7 +40,6 @@ static unsigned read_block(reader *source)
         source->last = 1;
     return count;
 }
-#define host_text_read(source) read_block(source)
 #endif
 
 int reader_fill(reader *source)
@@ -56,7 +58,7 @@ int reader_fill(reader *source)
     source->end = 0;
     while (source->end == 0 && !source->last) {
         saved_errno = errno;
-        source->end = host_text_read(source);
+        source->end = read_block(source);
         if (ferror(source->stream) && !source->failed) {
             /* Told when the bytes before the error have been taken. */
             source->failed = 1;
@@ -111,6 +113,7 @@ int reader_line(char *line, int size, reader *source)
 
 void reader_unread(reader *source, const unsigned char *text, unsigned length)
 {
+    assert(length <= READER_BACK_SIZE);
     if (length == 0)
         return;
     /* Unread bytes wait for their reads as a stream's pushed-back ones do. */
@@ -120,8 +123,9 @@ void reader_unread(reader *source, const unsigned char *text, unsigned length)
         source->next -= length;
         return;
     }
-    if (source->data == source->back || length > READER_BACK_SIZE)
-        return;                 /* never asked for: only bytes just taken */
+    /* From back, only bytes taken from it since it was filled come back,
+     * and those are all behind the place. */
+    assert(source->data != source->back);
     memcpy(source->back, text, length);
     source->block_next = source->next;
     source->block_end = source->end;
