@@ -126,6 +126,13 @@ void reader_unread(reader *source, const unsigned char *text, unsigned length)
     /* From back, only bytes taken from it since it was filled come back,
      * and those are all behind the place. */
     assert(source->data != source->back);
+    /* Where assertions are left out, a broken promise still neither
+     * writes past back nor loses bytes unsaid: the run ends as for a mail
+     * that can't be read. */
+    if (length > READER_BACK_SIZE || source->data == source->back) {
+        errno = ERANGE;
+        report_error(2, MSG_CANT_READ, source->name);
+    }
     memcpy(source->back, text, length);
     source->block_next = source->next;
     source->block_end = source->end;

@@ -56,7 +56,9 @@ int reader_line(char *line, int size, reader *source);
  * the next reads give them again. They must be bytes taken since the last
  * unread, at most READER_BACK_SIZE of them, and text must hold a copy of
  * them unless they are the ones right behind the reader's place; asking
- * for more is a program error (an assertion). */
+ * for more is a program error: an assertion, and where assertions are
+ * left out (release builds) the run ends with status 2 as for a mail that
+ * can't be read. */
 void reader_unread(reader *source, const unsigned char *text, unsigned length);
 
 /* The bytes read from the stream and not yet handed out. */
