@@ -152,6 +152,21 @@ static void decode_run(reader *source, int several_lines)
     write_when_full();
 }
 
+/* "=" and the two bytes after it (EOF: none): the byte they name, else
+ * "=" and the first as they stand, the second left to the caller.
+ * Non-zero for an escape. */
+static int put_escape(int first, int second)
+{
+    if (first != EOF && second != EOF && hex_value(first) >= 0 && hex_value(second) >= 0) {
+        put_byte(hex_value(first) * 16 + hex_value(second));
+        return 1;
+    }
+    put_byte('=');
+    if (first != EOF)
+        put_byte(first);
+    return 0;
+}
+
 /* The body as one logical line; non-zero where the byte that ended it
  * was a line end. */
 static int decode_one_line(reader *source)
@@ -199,16 +214,10 @@ static int decode_one_line(reader *source)
             break;
         case ESCAPE:
             second = first == EOF ? EOF : reader_getc(source);
-            if (first != EOF && second != EOF
-                && hex_value(first) >= 0 && hex_value(second) >= 0) {
-                put_byte(hex_value(first) * 16 + hex_value(second));
+            if (put_escape(first, second)) {
                 state = TEXT;
                 break;
             }
-            /* Not an escape: written as it stands. */
-            put_byte('=');
-            if (first != EOF)
-                put_byte(first);
             if (second != EOF)
                 put_byte(second);
             state = first == EOF || second == EOF ? DONE : TEXT;
@@ -319,17 +328,11 @@ static void decode_lines(reader *source)
             break;
         case ESCAPE:
             second = first == EOF ? EOF : reader_getc(source);
-            if (first != EOF && second != EOF
-                && hex_value(first) >= 0 && hex_value(second) >= 0) {
-                put_byte(hex_value(first) * 16 + hex_value(second));
+            if (put_escape(first, second)) {
                 state = TEXT;
                 break;
             }
-            /* Not an escape: written as it stands, but a line end in it
-             * is a hard line break all the same. */
-            put_byte('=');
-            if (first != EOF)
-                put_byte(first);
+            /* A line end after it is a hard line break all the same. */
             if (second == '\n' || second == '\r')
                 put_back(source, second);
             else if (second != EOF)
