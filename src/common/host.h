@@ -201,7 +201,10 @@ FILE *host_open_read(const char *path, const char *mode, int *not_file);
  * write the same file at once follow one another; the DOS program runs
  * one program at a time and opens with fopen. A run holds at most one
  * such file at a time. Fails as fopen would, with errno as the failing
- * call left it; on success errno is left as it was. */
+ * call left it; on success errno is left as it was. Where
+ * HOST_WIDE_NAMES is set, this and host_open_read name the file through
+ * the UTF-16 calls: a path is UTF-8, but for the working directory at
+ * its start, taken as host_work_dir_read found it. */
 FILE *host_open_write(const char *path, FILE *reading);
 
 /* Locks a file just opened for reading so that no run writes it until
@@ -210,11 +213,6 @@ FILE *host_open_write(const char *path, FILE *reading);
  * is. errno is left as it was. */
 void host_lock_read(FILE *stream);
 
-/* Opens the joined path for writing as host_open_write does. Where
- * HOST_WIDE_NAMES is set, every file is named through the UTF-16 calls:
- * the bytes from name_at on (the file name) are UTF-8, the ones before
- * (the working directory) as host_work_dir_read found them. */
-FILE *open_named(const char *joined, unsigned name_at, FILE *reading);
 
 #if HOST_WIDE_NAMES
 /* The UTF-8 name in capitals as the file system compares names, into

@@ -32,13 +32,6 @@ FILE *host_open_write(const char *path, FILE *reading)
     return fopen(path, "wb");
 }
 
-FILE *open_named(const char *joined, unsigned name_at, FILE *reading)
-{
-    (void)name_at;
-    (void)reading;
-    return fopen(joined, "wb");
-}
-
 #else
 
 #if defined(_WIN32)
@@ -164,12 +157,6 @@ static int open_unemptied(const char *path)
 static int open_reading(const char *path)
 {
     return open_wide(path, work_dir_prefix(path), _O_RDONLY | _O_BINARY);
-}
-
-/* The working directory in its code page, the file name in UTF-8. */
-static int open_wide_unemptied(const char *joined, unsigned name_at)
-{
-    return open_wide(joined, name_at, OPEN_FLAGS);
 }
 
 FILE *host_open_config(const char *path)
@@ -485,19 +472,6 @@ FILE *host_open_write(const char *path, FILE *reading)
 
     saved_errno = errno;
     return stream_on_opened(open_unemptied(path), saved_errno, reading);
-}
-
-FILE *open_named(const char *joined, unsigned name_at, FILE *reading)
-{
-    int saved_errno;
-
-    saved_errno = errno;
-#if HOST_WIDE_NAMES
-    return stream_on_opened(open_wide_unemptied(joined, name_at), saved_errno, reading);
-#else
-    (void)name_at;
-    return stream_on_opened(open_unemptied(joined), saved_errno, reading);
-#endif
 }
 
 #endif

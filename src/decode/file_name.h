@@ -58,7 +58,6 @@ void name_of_target(const char *target);
  * counted; one written before is still numbered. */
 void name_make_unique(char *name);
 
-/* open_named, which opens the file under such a name, is a host call
- * (host.h). */
+/* host_open_write (host.h) opens the file under such a name. */
 
 #endif

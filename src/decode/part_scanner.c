@@ -337,7 +337,7 @@ void decode_opened(FILE *stream, const char *path)
     static reader mail;    /* only one mail is read in a run */
     reader *source;
     FILE *attachment;
-    unsigned cycles, name_at;
+    unsigned cycles;
     int failed;
 
     host_unbuffered(stream);
@@ -349,9 +349,6 @@ void decode_opened(FILE *stream, const char *path)
     names_start();
     if (target_name != NULL && output != stdout)
         name_of_target(target_name);
-    name_at = (unsigned)strlen(work_dir);
-    if (name_at > WORK_DIR_SIZE - 1)
-        name_at = WORK_DIR_SIZE - 1;
     cycles = 0;
     while (!reader_ended(source)) {
         scan_header(&part, source);
@@ -367,7 +364,7 @@ void decode_opened(FILE *stream, const char *path)
                 /* Writing over the message itself is refused like a file
                  * that can't be created. */
                 attachment = same_file(joined, path) ? NULL
-                             : open_named(joined, name_at, stream);
+                             : host_open_write(joined, stream);
                 if (attachment == NULL) {
                     fclose(stream);
                     report_error(4, "Can't open [%s] for write", joined);

@@ -1,5 +1,5 @@
 // The Windows build's naming of files, run under Wine: a file opened
-// through open_named for each UTF-8 name in the lines of names.txt, in the
+// through host_open_write for each UTF-8 name in the lines of names.txt, in the
 // folder "sub" of the current one, holding its own name; and names that
 // differ only in letter case beyond ASCII numbered as the file system
 // compares them, the target's too. Exits 1 after printing each mismatch;
@@ -44,7 +44,7 @@ int main()
     while (std::fgets(line, sizeof line, names) != nullptr) {
         line[std::strcspn(line, "\n")] = '\0';
         const std::string joined = std::string("sub\\") + line;
-        FILE* file = open_named(joined.c_str(), 4, nullptr);
+        FILE* file = host_open_write(joined.c_str(), nullptr);
         if (file == nullptr) {
             std::printf("can't open [%s]\n", line);
             ++failures;
