@@ -570,7 +570,8 @@ const std::string kPricesSent =
     "4;=E2=82=AC sign;0,00;\n";
 
 // A text whose lines begin with "--": SQL comments, a lone "--", and the
-// "-- " that opens a signature, its blank sent as it stands.
+// "-- " that opens a signature, its blank sent as it stands (as
+// quoted_printable sends it).
 const std::string kQuery =
     "Here is the query for the December report.\n"
     "\n"
@@ -578,20 +579,6 @@ const std::string kQuery =
     "SELECT customer, SUM(total) AS total -- every order of the year\n"
     "  FROM orders\n"
     " WHERE year = 2026\n"
-    " GROUP BY customer\n"
-    " ORDER BY total DESC;\n"
-    "--\n"
-    "-- end of query\n"
-    "\n"
-    "-- \n"
-    "Alice\n";
-const std::string kQuerySent =
-    "Here is the query for the December report.\n"
-    "\n"
-    "-- totals per customer, largest first\n"
-    "SELECT customer, SUM(total) AS total -- every order of the year\n"
-    "  FROM orders\n"
-    " WHERE year =3D 2026\n"
     " GROUP BY customer\n"
     " ORDER BY total DESC;\n"
     "--\n"
@@ -710,7 +697,7 @@ std::vector<std::pair<std::string, Attachment>> sender_specific()
                             .lands("hello from swiftmailer.odt", "", "hello_from_swiftmailer.odt")},
         {"thunderbird", Attachment("one.gif", "image/gif", random_bytes(43, 113))},
         {"thunderbird", Attachment("one.gif", "image/gif", random_bytes(44, 114)).lands("one-2.gif")},
-        {"thunderbird", Attachment("query.txt", "text/plain; charset=UTF-8", kQuery).as_quoted(kQuerySent)},
+        {"thunderbird", Attachment("query.txt", "text/plain; charset=UTF-8", kQuery).as_quoted()},
 
         // Apple Mail: an RFC 2231 name on the folded line, keeping its
         // case; the texts inside the inner multipart.
@@ -722,7 +709,7 @@ std::vector<std::pair<std::string, Attachment>> sender_specific()
                                   "\tname=\"=?utf-8?Q?=E2=9C=94_Check_list=2Epdf?=\"\n")
                            .lands(check, "", "____Check_list.pdf")},
         {"apple_mail", Attachment("prices.csv", "text/csv", kPrices).as_quoted(kPricesSent)},
-        {"apple_mail", Attachment("query.txt", "text/plain", kQuery).as_quoted(kQuerySent)},
+        {"apple_mail", Attachment("query.txt", "text/plain", kQuery).as_quoted()},
 
         // Python: characters some host can't hold, and an empty name.
         {"python_add_attachment",
