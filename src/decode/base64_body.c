@@ -6,6 +6,7 @@
 #include "decode.h"
 #include "host.h"
 #include "reader.h"
+#include "sink.h"
 #include "vector.h"
 
 #define PAD '='
@@ -63,8 +64,9 @@ int decode_quantum(const unsigned char *group, unsigned char *decoded)
     return 2;
 }
 
-/* Decoded bytes are handed to the stream a block at a time. */
-static unsigned char decoded_block[HOST_WRITE_SIZE];
+/* Decoded bytes go to the stream a block at a time, through the sink's
+ * block, which every body begins empty. */
+#define decoded_block sink_block
 
 /* Each character's six bits already in their place in the 24 bits of
  * its group, one table for each place; INVALID marks what is not in the

@@ -58,12 +58,20 @@ void field_add(header_field *field, const char *line, unsigned length)
 
 int names_field(const char *text, unsigned length, const char *name)
 {
-    unsigned n;
+    unsigned n, at;
 
-    for (n = 0; name[n] != '\0'; n++)
-        if (n >= length || small((unsigned char)text[n]) != name[n])
+    /* CR bytes are dropped before the name is compared: in mail whose
+     * lines end in LF CR, each line read begins with one. */
+    at = 0;
+    for (n = 0; name[n] != '\0'; n++, at++) {
+        while (at < length && text[at] == '\r')
+            at++;
+        if (at >= length || small((unsigned char)text[at]) != name[n])
             return 0;
-    return n < length && text[n] == ':';
+    }
+    while (at < length && text[at] == '\r')
+        at++;
+    return at < length && text[at] == ':';
 }
 
 /* Where the line that holds offset at ends: its LF, or the field's end. */
@@ -439,6 +447,8 @@ int name_in_line(const char *line, unsigned length, char *name)
 
     name[0] = '\0';
     length = line_end(line, length, 0);
+    if (length > 0 && line[length - 1] == '\r')
+        length--;                   /* its line end is CR LF */
     at = find(line, 0, length, "name=", 0, 0);
     if (at >= length)
         return 0;
@@ -459,4 +469,88 @@ char *extract_filename(const char *text)
         copy[length] = '\0';
     }
     return copy;
+}
+
+/* The values an encoding field is matched against. Base64 and
+ * quoted-printable match by their first characters on the field's first
+ * line; the others by the whole value, unfolded. */
+static const struct encoding_row {
+    const char *value;
+    int encoding;
+    int by_start;
+} encoding_rows[] = {
+    {"base64", ENCODING_BASE64, 1},
+    {"quoted-printable", ENCODING_QUOTED_PRINTABLE, 1},
+    {"7bit", ENCODING_IDENTITY, 0},
+    {"8bit", ENCODING_IDENTITY, 0},
+    {"binary", ENCODING_IDENTITY, 0},
+    {"x-uuencode", ENCODING_UUENCODE, 0},
+    {"uuencode", ENCODING_UUENCODE, 0},
+    {"x-uue", ENCODING_UUENCODE, 0}
+};
+#define ENCODING_ROWS (sizeof encoding_rows / sizeof encoding_rows[0])
+
+/* Whether the length bytes at text are word in any letter case (at
+ * least its length where by_start is set). */
+static int matches(const char *text, unsigned length, const char *word, int by_start)
+{
+    unsigned n;
+
+    for (n = 0; word[n] != '\0'; n++)
+        if (n >= length || small((unsigned char)text[n]) != word[n])
+            return 0;
+    return by_start || n == length;
+}
+
+int field_encoding(const header_field *field)
+{
+    const char *text;
+    unsigned at, first_end, end, n, used;
+    char value[LINE_SIZE];      /* a longer value is none of the rows */
+
+    text = field->text;
+    for (at = 0; at < field->length && text[at] != ':'; at++)
+        ;
+    at++;
+    /* The first line, CR bytes dropped, after blanks and tabs. */
+    first_end = line_end(text, field->length, 0);
+    for (used = 0, n = at; n < first_end && used < sizeof value - 1; n++)
+        if (text[n] != '\r')
+            value[used++] = text[n];
+    for (n = 0; n < used && is_blank_or_tab((unsigned char)value[n]); n++)
+        ;
+    for (at = 0; at < ENCODING_ROWS; at++)
+        if (encoding_rows[at].by_start
+            && matches(value + n, used - n, encoding_rows[at].value, 1))
+            return encoding_rows[at].encoding;
+    /* The whole value, its line ends removed, without the blanks and
+     * tabs at both ends. */
+    used = 0;
+    for (n = 0; n < field->length && text[n] != ':'; n++)
+        ;
+    for (n++; n < field->length && used < sizeof value - 1; n++)
+        if (text[n] != '\r' && text[n] != '\n')
+            value[used++] = text[n];
+    for (end = used; end > 0 && is_blank_or_tab((unsigned char)value[end - 1]); end--)
+        ;
+    for (n = 0; n < end && is_blank_or_tab((unsigned char)value[n]); n++)
+        ;
+    for (at = 0; at < ENCODING_ROWS; at++)
+        if (!encoding_rows[at].by_start
+            && matches(value + n, end - n, encoding_rows[at].value, 0))
+            return encoding_rows[at].encoding;
+    return ENCODING_UNKNOWN;
+}
+
+int field_is_multipart(const header_field *field)
+{
+    unsigned at;
+
+    for (at = 0; at < field->length && field->text[at] != ':'; at++)
+        ;
+    for (at++; at < field->length && (is_blank_or_tab((unsigned char)field->text[at])
+                                      || field->text[at] == '\r' || field->text[at] == '\n');
+         at++)
+        ;
+    return matches(field->text + at, field->length - at, "multipart/", 1);
 }

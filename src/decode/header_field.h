@@ -43,4 +43,20 @@ void declare_boundary(const header_field *field);
  * disposition, case kept: 1 when the line holds "name=". */
 int name_in_line(const char *line, unsigned length, char *name);
 
+/* What a Content-Transfer-Encoding field records: base64 and
+ * quoted-printable by the start of its first line's value, the others by
+ * the whole value, in any letter case. */
+enum {
+    ENCODING_NONE,
+    ENCODING_BASE64,
+    ENCODING_QUOTED_PRINTABLE,
+    ENCODING_IDENTITY,           /* 7bit, 8bit, binary: as it stands */
+    ENCODING_UUENCODE,
+    ENCODING_UNKNOWN
+};
+int field_encoding(const header_field *field);
+
+/* Whether a Content-Type field's type is multipart/ (any letter case). */
+int field_is_multipart(const header_field *field);
+
 #endif

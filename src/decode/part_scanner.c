@@ -2,6 +2,7 @@
  * and hands each body to the decoder of its transfer encoding. */
 #include <stdio.h>
 #include <string.h>
+#include "body_reader.h"
 #include "boundaries.h"
 #include "common.h"
 #include "decode.h"
@@ -10,7 +11,12 @@
 #include "host.h"
 #include "report.h"
 
-enum { NO_ENCODING, BASE64, QUOTED_PRINTABLE };
+#define NO_ENCODING ENCODING_NONE
+#define BASE64 ENCODING_BASE64
+#define QUOTED_PRINTABLE ENCODING_QUOTED_PRINTABLE
+
+/* Which body a part found has. */
+enum { BODY_BASE64, BODY_QUOTED_PRINTABLE, BODY_AS_IT_STANDS, BODY_UUENCODED };
 
 /* How the body of a part found begins. */
 enum { BODY_FOLLOWS, BODY_EMPTY, INPUT_ENDED };
@@ -22,6 +28,8 @@ typedef struct part_found {
     int from_disposition;   /* the name came from a disposition field */
     int encoding;
     int body;
+    int decoder;            /* which body, once it is an attachment */
+    int plain_since_name;   /* a line that is no header line followed the name */
 } part_found;
 
 void strip_line_ends(char *line)
@@ -44,20 +52,28 @@ typedef struct line_read {
     char text[LINE_SIZE];
     int length;            /* it may hold NUL bytes */
     int kind;
+    int lead;              /* CR bytes before its text: each ends a line */
 } line_read;
 
-static int kind_of(const char *text, int length, int begins)
+static int kind_of(const char *text, int length, int begins, int *lead)
 {
-    int n;
+    int n, at;
 
+    *lead = 0;
     if (!begins)
         return LATER_PIECE;
-    if (text[0] == '-' && text[1] == '-')
-        return BOUNDARY_LINE;
     for (n = 0; n < length && (text[n] == '\r' || text[n] == '\n'); n++)
         ;
     if (n == length)
         return EMPTY_LINE;
+    /* In mail whose lines end in LF CR, a line read begins with CR. */
+    for (at = 0; text[at] == '\r'; at++)
+        ;
+    *lead = at;
+    text += at;
+    length -= at;
+    if (text[0] == '-' && text[1] == '-')
+        return BOUNDARY_LINE;
     if (text[0] == ' ' || text[0] == '\t')
         return HEADER_LINE;         /* a folded continuation */
     for (n = 0; n < length && (unsigned char)text[n] > ' ' && (unsigned char)text[n] < 0x7F
@@ -79,7 +95,7 @@ static int read_line(line_read *line, reader *source)
     if (line->length == 0)
         return 0;
     line_begins = line->text[line->length - 1] == '\n';
-    line->kind = kind_of(line->text, line->length, begins);
+    line->kind = kind_of(line->text, line->length, begins, &line->lead);
     return 1;
 }
 
@@ -92,7 +108,8 @@ static void unread_line(const line_read *line, reader *source, int begins)
 
 static int is_continuation(const line_read *line)
 {
-    return line->kind == HEADER_LINE && (line->text[0] == ' ' || line->text[0] == '\t');
+    return line->kind == HEADER_LINE
+        && (line->text[line->lead] == ' ' || line->text[line->lead] == '\t');
 }
 
 /* The fields the scanner reads; as the earlier rules examined each piece
@@ -136,34 +153,6 @@ static int field_is(const header_field *field, const char *name)
     return names_field(field->text, field->length, name);
 }
 
-/* The encoding a Content-Transfer-Encoding field records: its first line,
- * made small, after blanks and tabs; NO_ENCODING for any other value. */
-static int encoding_of(const header_field *field)
-{
-    static const char encoding_field[] = "content-transfer-encoding:";
-    char first[LINE_SIZE];
-    const char *value;
-    unsigned length, n;
-
-    for (length = 0; length < field->length && length < LINE_SIZE - 1
-                     && field->text[length] != '\n'; length++)
-        first[length] = field->text[length];
-    first[length] = '\0';
-    strip_line_ends(first);
-    for (n = 0; first[n] != '\0'; n++)
-        if (first[n] >= 'A' && first[n] <= 'Z')
-            first[n] = (char)(first[n] - 'A' + 'a');
-    if (n < sizeof encoding_field - 1)
-        return NO_ENCODING;
-    for (value = first + sizeof encoding_field - 1; *value == ' ' || *value == '\t'; value++)
-        ;
-    if (strncmp(value, "base64", 6) == 0)
-        return BASE64;
-    if (strncmp(value, "quoted-printable", 16) == 0)
-        return QUOTED_PRINTABLE;
-    return NO_ENCODING;
-}
-
 /* A name the disposition gives replaces any other; one from Content-Type
  * only one from Content-Type. */
 static void take_name(part_found *part, const char *name, int from_disposition)
@@ -173,6 +162,7 @@ static void take_name(part_found *part, const char *name, int from_disposition)
     strcpy(part->name, name);
     part->named = 1;
     part->from_disposition = from_disposition;
+    part->plain_since_name = 0;
 }
 
 /* Content-Type: the boundary it declares, and the name it gives. */
@@ -218,23 +208,113 @@ static void begin_body(part_found *part, line_read *line, reader *source)
     unread_line(line, source, 1);
 }
 
+/* A uuencoded part waits for its begin line while the scan goes on,
+ * across cycles, until a boundary line or a base64 or quoted-printable
+ * part; named, it names the block's file. */
+static int uu_waiting;
+static int uu_named;
+static char uu_name[NAME_SIZE];
+
+/* The line after a begin line, looked at and left unread. */
+static line_read next_line;
+
+/* Whether the plain line just read is a begin line that begins a block:
+ * for a uuencoded part that waits, any; else one whose next line is a
+ * block's first data line, while neither base64 nor quoted-printable is
+ * recorded. The block's file takes the part's name, else the begin
+ * line's. */
+static int begins_block(part_found *part, const line_read *line, reader *source)
+{
+    const char *text;
+    unsigned name_at, name_length;
+    int waiting;
+
+    text = line->text + line->lead;
+    if (text[0] != 'b'
+        || !is_begin_line(text, (unsigned)(line->length - line->lead), &name_at, &name_length))
+        return 0;
+    waiting = uu_waiting;
+    if (!waiting) {
+        if (part->encoding == BASE64 || part->encoding == QUOTED_PRINTABLE)
+            return 0;
+        if (!read_line(&next_line, source))
+            return 0;
+        unread_line(&next_line, source, 1);
+        if (!is_first_data_line(next_line.text, (unsigned)next_line.length))
+            return 0;
+    }
+    uu_waiting = 0;
+    if (waiting && uu_named)
+        strcpy(part->name, uu_name);
+    else
+        name_append(part->name, 0, (const unsigned char *)text + name_at, name_length,
+                    CHARSET_NONE);
+    part->named = 1;
+    part->decoder = BODY_UUENCODED;
+    part->body = BODY_FOLLOWS;
+    return 1;
+}
+
+/* The empty line that ends a header, where no base64 or quoted-printable
+ * attachment was found in it: a named part sent as it stands is one (but
+ * a container, or one whose name a line of text followed); a uuencoded
+ * part waits for its begin line. Non-zero for an attachment. */
+static int header_ends(part_found *part, int type_multipart, int plain_since_uu)
+{
+    int name_counts;
+
+    name_counts = part->named && !part->plain_since_name;
+    if (name_counts && !type_multipart
+        && (part->encoding == NO_ENCODING || part->encoding == ENCODING_IDENTITY)) {
+        part->decoder = BODY_AS_IT_STANDS;
+        part->body = BODY_FOLLOWS;
+        return 1;
+    }
+    if (part->encoding == ENCODING_UUENCODE && (name_counts || !plain_since_uu)) {
+        uu_waiting = 1;
+        uu_named = name_counts;
+        if (name_counts)
+            strcpy(uu_name, part->name);
+    }
+    part->named = 0;        /* a waiting name ends with its header */
+    if (part->encoding != BASE64 && part->encoding != QUOTED_PRINTABLE)
+        part->encoding = NO_ENCODING;
+    return 0;
+}
+
+/* Whether a named part is known by its encoding, base64 or
+ * quoted-printable: then its header is read to its end, and a uuencoded
+ * part that waits is dropped. */
+static int recognise(part_found *part)
+{
+    if (part->encoding != BASE64 && part->encoding != QUOTED_PRINTABLE)
+        return 0;
+    part->decoder = part->encoding == BASE64 ? BODY_BASE64 : BODY_QUOTED_PRINTABLE;
+    uu_waiting = 0;
+    return 1;
+}
+
 /* Reads a part's header up to its body: the encoding from the encoding
  * field, the name from a disposition field (from any of its lines, else
  * from the line after it) or else from Content-Type, and how its body
- * begins. Ends at the end of the input with part->body INPUT_ENDED. */
+ * begins; or a uuencoded block's begin line. Ends at the end of the
+ * input with part->body INPUT_ENDED. */
 static void scan_header(part_found *part, reader *source)
 {
     static line_read line;
     static header_field field;
     static char name[NAME_SIZE];
-    int recognised, after_nameless;
+    int recognised, after_nameless, type_multipart, plain_since_uu, encoding;
 
     part->named = 0;
     part->from_disposition = 0;
+    part->plain_since_name = 0;
     part->encoding = NO_ENCODING;
     part->body = INPUT_ENDED;
     recognised = 0;
     after_nameless = 0;
+    type_multipart = 0;
+    plain_since_uu = 1;
     while (read_unit(&line, &field, source)) {
         if (after_nameless) {
             /* The line after a nameless disposition gives a name by its
@@ -245,20 +325,28 @@ static void scan_header(part_found *part, reader *source)
             if (name_in_line(line.kind == FIELD ? field.text : line.text,
                              line.kind == FIELD ? field.length : (unsigned)line.length, name)) {
                 take_name(part, name, 1);
-                if (line.kind == FIELD && field_is(&field, "content-type"))
+                if (line.kind == FIELD && field_is(&field, "content-type")) {
                     declare_boundary(&field);
-                if (!recognised && part->encoding != NO_ENCODING)
-                    recognised = 1;
+                    type_multipart = field_is_multipart(&field);
+                }
+                if (!recognised)
+                    recognised = recognise(part);
                 continue;
             }
-            if (!recognised && part->encoding != NO_ENCODING) {
-                if (line.kind == FIELD && field_is(&field, "content-type"))
+            if (!recognised && (part->encoding == BASE64 || part->encoding == QUOTED_PRINTABLE)) {
+                if (line.kind == FIELD && field_is(&field, "content-type")) {
                     read_type(part, &field, name);
+                    type_multipart = field_is_multipart(&field);
+                }
+                if (line.kind != FIELD && !is_continuation(&line))
+                    part->plain_since_name = plain_since_uu = 1;
                 continue;
             }
         }
         switch (line.kind) {
         case BOUNDARY_LINE:
+            boundary_line_met((const unsigned char *)line.text + line.lead,
+                              (unsigned)(line.length - line.lead));
             if (recognised) {
                 /* A boundary right behind the header: the body is empty. */
                 unread_line(&line, source, 1);
@@ -269,13 +357,17 @@ static void scan_header(part_found *part, reader *source)
              * it holds for it. */
             part->encoding = NO_ENCODING;
             part->named = 0;
+            type_multipart = 0;
+            uu_waiting = 0;
             break;
         case EMPTY_LINE:
             if (recognised) {
                 begin_body(part, &line, source);
                 return;
             }
-            part->named = 0;        /* a waiting name ends with its header */
+            if (header_ends(part, type_multipart, plain_since_uu))
+                return;
+            type_multipart = 0;
             break;
         case PLAIN_LINE:
             if (recognised) {
@@ -284,12 +376,25 @@ static void scan_header(part_found *part, reader *source)
                 part->body = BODY_FOLLOWS;
                 return;
             }
+            if (begins_block(part, &line, source))
+                return;
+            part->plain_since_name = 1;
+            plain_since_uu = 1;
             break;
         case FIELD:
             if (field_is(&field, "content-transfer-encoding")) {
-                if (!recognised && encoding_of(&field) != NO_ENCODING)
-                    part->encoding = encoding_of(&field);
+                encoding = field_encoding(&field);
+                /* Base64 and quoted-printable, once recorded, stay; the
+                 * other values replace each other. */
+                if (!recognised && (encoding == BASE64 || encoding == QUOTED_PRINTABLE
+                                    || (part->encoding != BASE64
+                                        && part->encoding != QUOTED_PRINTABLE))) {
+                    part->encoding = encoding;
+                    if (encoding == ENCODING_UUENCODE)
+                        plain_since_uu = 0;
+                }
             } else if (field_is(&field, "content-type")) {
+                type_multipart = field_is_multipart(&field);
                 if (recognised)
                     declare_boundary(&field);
                 else
@@ -301,15 +406,21 @@ static void scan_header(part_found *part, reader *source)
                     if (!recognised || !part->from_disposition)
                         take_name(part, name, 1);
                 } else {
-                    after_nameless = 1;
+                    /* Once the part is known by a disposition's name, the
+                     * line after a nameless one gives none. */
+                    after_nameless = !(recognised && part->from_disposition);
                 }
             }
             break;
+        case LATER_PIECE:
+            part->plain_since_name = 1;
+            plain_since_uu = 1;
+            break;
         default:
-            break;                  /* continuations, later pieces */
+            break;                  /* continuations */
         }
-        if (!recognised && part->named && part->encoding != NO_ENCODING)
-            recognised = 1;
+        if (!recognised && part->named)
+            recognised = recognise(part);
     }
     if (!recognised)
         part->named = 0;
@@ -345,6 +456,7 @@ void decode_opened(FILE *stream, const char *path)
     reader_start(source, stream, mail_buffer, HOST_READ_SIZE);
     source->name = path;
     line_begins = 1;
+    uu_waiting = 0;
     boundaries_forget();
     names_start();
     if (target_name != NULL && output != stdout)
@@ -375,10 +487,20 @@ void decode_opened(FILE *stream, const char *path)
                 output_name = joined;
             }
             if (part.body == BODY_FOLLOWS) {
-                if (part.encoding == BASE64)
+                switch (part.decoder) {
+                case BODY_BASE64:
                     line_begins = decode_base64_body(source);
-                else
+                    break;
+                case BODY_QUOTED_PRINTABLE:
                     line_begins = decode_quoted_printable(source);
+                    break;
+                case BODY_AS_IT_STANDS:
+                    line_begins = decode_identity_body(source);
+                    break;
+                default:
+                    line_begins = decode_uu_block(source);
+                    break;
+                }
             }
         }
         if (output != stdout) {

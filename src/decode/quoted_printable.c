@@ -8,6 +8,7 @@
 #include "decode.h"
 #include "host.h"
 #include "reader.h"
+#include "sink.h"
 #include "vector.h"
 
 enum { TEXT, EQUALS, LINE_BREAK, ESCAPE, LINE_START, DONE };
@@ -28,16 +29,14 @@ static int is_line_end(int ch)
     return ch == '\r' || ch == '\n';
 }
 
-/* Decoded bytes are handed to the stream a block at a time. */
-static unsigned char text_block[HOST_WRITE_SIZE];
-static unsigned text_used;
+/* Decoded bytes go to the stream a block at a time, in the sink. */
+#define text_block sink_block
+#define text_used sink_used
 
 static void write_when_full(void)
 {
-    if (text_used == HOST_WRITE_SIZE) {
-        host_write(text_block, text_used, output);
-        text_used = 0;
-    }
+    if (text_used == HOST_WRITE_SIZE)
+        sink_flush();
 }
 
 static void put_byte(int ch)
@@ -224,7 +223,7 @@ static int decode_one_line(reader *source)
             break;
         }
     }
-    host_write(text_block, text_used, output);
+    sink_flush();
     return at_line_start;
 }
 
@@ -341,7 +340,7 @@ static void decode_lines(reader *source)
             break;
         }
     }
-    host_write(text_block, text_used, output);
+    sink_flush();
 }
 
 int decode_quoted_printable(reader *source)

@@ -85,9 +85,10 @@ INSTANTIATE_TEST_SUITE_P(Rows, NulAndCtrlZ, testing::ValuesIn(std::vector<Row>{
     {"nul_after_the_encoding_value_is_not_seen",
      "Content-Transfer-Encoding: base64\0 junk\n"s + kDisposition + "QUJD\n\n",
      1, "a.bin\n", "", {{"a.bin", "ABC"}}},
-    {"nul_before_the_header_name_hides_it",
+    // Hidden, the encoding leaves the part to stand as it is sent.
+    {"nul_before_the_header_name_hides_the_encoding",
      "\0Content-Transfer-Encoding: base64\n"s + kDisposition + "QUJD\n\n",
-     4, kNoHeader + "\n", "", {}},
+     1, "a.bin\n", "", {{"a.bin", "QUJD\n\n"}}},
     {"nul_in_a_quoted_name_becomes_an_underscore",
      base64_part("a\0b.bin"s, "QUJD"), 1, "a_b.bin\n", "", {{"a_b.bin", "ABC"}}},
     {"ctrl_z_in_a_quoted_name_becomes_an_underscore",
@@ -127,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, LongLine, testing::ValuesIn(std::vector<Row>{
      1, "a.bin\n", "", {{"a.bin", "ABC"}}},
     {"field_after_510_characters_stays_inside_a_piece",
      std::string(510, 'x') + kBase64Field + kDisposition + "QUJD\n\n",
-     4, kNoHeader + "\n", "", {}},
+     1, "a.bin\n", "", {{"a.bin", "QUJD\n\n"}}},
     // 511 characters and the LF: the LF is the rest of the line, passed
     // over, and the empty line after it begins the body.
     {"disposition_of_511_characters_leaves_its_line_end",

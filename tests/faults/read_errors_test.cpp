@@ -230,8 +230,11 @@ ssize_t failing_write(void* cookie, const char* buffer, std::size_t size)
 {
     auto* sink = static_cast<FailingSink*>(cookie);
     if (++sink->calls == sink->fail_call) {
+        // A write of nothing fails the stream all the same. With -1, glibc
+        // takes the count for bytes written and reads on past the caller's
+        // buffer, into whatever the program keeps behind it.
         errno = EIO;
-        return -1;
+        return 0;
     }
     sink->written.append(buffer, size);
     return static_cast<ssize_t>(size);
@@ -240,8 +243,6 @@ ssize_t failing_write(void* cookie, const char* buffer, std::size_t size)
 // The target as main opens it (unbuffered, so that each block is a write),
 // whose second write fails: the run ends there with the target's status,
 // and no later block is written. The child reports what reached the target.
-// (glibc hands the rest of a failed write to the stream byte by byte, which
-// the sink takes, so it may hold the failed block as well.)
 constexpr std::size_t kLines = 4096 * 77;   // the encoder's block of lines
 Outcome fail_second_write(const Site& site, const std::string& bytes,
                           const std::function<void()>& codec)

@@ -23,6 +23,7 @@ struct ScanRow {
     std::map<std::string, std::string> files;    // what the working folder holds besides the mail
     std::string errors = "";
     unsigned platforms = kAllPlatforms;
+    bool line_ends_kept = false;   // the files hold the mail's line ends (CR LF in a CR LF mail)
 };
 
 inline void PrintTo(const ScanRow& row, std::ostream* os)
@@ -158,7 +159,13 @@ inline const std::vector<ScanRow>& scan_rows()
                  "Content-Disposition: attachment; filename=other_values.bin\n"
                  "\n"
                  "QUJD\n",
-             "first.bin\n", {{"first.bin", "ABC"}}, ""},
+             // Where no encoding is recognised, the named parts stand as they are sent,
+             // each up to the next field the scan knows; an unknown value writes nothing.
+             "first.bin\nleading_blank.bin\nblank_before_colon.bin\n",
+             {{"first.bin", "ABC"},
+              {"leading_blank.bin", "QUJD\n\nContent-Transfer-Encoding : base64"},
+              {"blank_before_colon.bin", "QUJD\n"}},
+             "", kAllPlatforms, true},
             {"disposition_line_not_recognised", "",
              kFirst +
                  "Content-Transfer-Encoding: base64\n"
@@ -264,7 +271,7 @@ inline const std::vector<ScanRow>& scan_rows()
              "\n"
              "QUJD\n",
              "taken.bin\n", {{"taken.bin", "ABC"}}, ""},
-            {"disposition_without_encoding_ignored", "",
+            {"disposition_without_encoding_stands_as_it_is", "",
              "Content-Disposition: attachment; filename=early.bin\n"
              "\n"
              "QUJD\n"
@@ -273,7 +280,8 @@ inline const std::vector<ScanRow>& scan_rows()
              "Content-Disposition: attachment; filename=later.bin\n"
              "\n"
              "REVG\n",
-             "later.bin\n", {{"later.bin", "DEF"}}, ""},
+             "early.bin\nlater.bin\n", {{"early.bin", "QUJD\n"}, {"later.bin", "DEF"}}, "",
+             kAllPlatforms, true},
             {"quoted_name_keeps_its_blanks_a_bare_one_ends_at_semicolon_and_keeps_quotes", "",
              "Content-Transfer-Encoding: base64\n"
              "Content-Disposition: attachment; filename=\"my file.txt\"\n"
@@ -383,7 +391,13 @@ inline const std::vector<ScanRow>& scan_rows()
                  "Content-Disposition: attachment; filename=n511.bin\n"
                  "\n"
                  "REVG\n",
-             "first.bin\nn511.bin\n", {{"first.bin", "ABC"}, {"n511.bin", "DEF"}}, ""},
+             // n510.bin stands as it is sent, the long line with it; so n511.bin has
+             // no encoding either.
+             "first.bin\nn510.bin\nn511.bin\n",
+             {{"first.bin", "ABC"},
+              {"n510.bin", "QUJD\n\n" + std::string(511, 'x') + "Content-Transfer-Encoding: base64"},
+              {"n511.bin", "REVG\n"}},
+             "", kAllPlatforms, true},
             // Boundary lines: each starts a part with nothing recorded.
             {"boundary_clears_the_recorded_encoding", "",
              kFirst +
@@ -397,7 +411,9 @@ inline const std::vector<ScanRow>& scan_rows()
                  "Content-Disposition: attachment; filename=plain.txt\n"
                  "\n"
                  "hello\n",
-             "first.bin\n", {{"first.bin", "ABC"}}, ""},
+             // plain.txt has no encoding of its own: it stands as it is sent.
+             "first.bin\nplain.txt\n", {{"first.bin", "ABC"}, {"plain.txt", "hello\n"}}, "",
+             kAllPlatforms, true},
             {"boundary_drops_a_waiting_name", "",
              kFirst +
                  "Content-Disposition: attachment; filename=waiting.bin\n"
@@ -448,14 +464,24 @@ inline const std::vector<ScanRow>& scan_rows()
              "\n"
              "=41=42\n",
              "w.txt\n", {{"w.txt", "AB"}}, ""},
-            {"empty_line_drops_a_waiting_name", "",
-             "Content-Disposition: attachment; filename=dropped.bin\n"
+            // A name without an encoding at the empty line is a part that stands as it
+            // is; its body ends at once before the next encoding field.
+            {"empty_line_ends_a_waiting_name_as_a_part_as_it_stands", "",
+             "Content-Disposition: attachment; filename=first.bin\n"
              "\n"
              "Content-Transfer-Encoding: base64\n"
              "Content-Disposition: attachment; filename=taken.bin\n"
              "\n"
              "QUJD\n",
-             "taken.bin\n", {{"taken.bin", "ABC"}}, ""},
+             "first.bin\ntaken.bin\n", {{"first.bin", ""}, {"taken.bin", "ABC"}}, ""},
+            {"encoding_after_the_empty_line_ends_the_part_before_it", "",
+             "Content-Disposition: attachment; filename=a.bin\n"
+             "\nContent-Transfer-Encoding: base64\n\nQUJD\n\n",
+             "a.bin\n", {{"a.bin", ""}}, ""},
+            {"boundary_between_encoding_and_disposition_leaves_the_part_as_it_stands", "",
+             "Content-Transfer-Encoding: base64\n--b\n"
+             "Content-Disposition: attachment; filename=a.bin\n\nQUJD\n\n",
+             "a.bin\n", {{"a.bin", "QUJD\n\n"}}, "", kAllPlatforms, true},
             // From the name and encoding to the body.
             {"body_begins_at_a_line_that_is_no_header", "",
              "Content-Transfer-Encoding: base64\n"
@@ -544,7 +570,7 @@ inline const std::vector<ScanRow>& scan_rows()
              "\n"
              "QUJD\n",
              "Disposition.png\n", {{"Disposition.png", "ABC"}}, ""},
-            {"content_type_name_dropped_at_the_empty_line_and_at_a_boundary", "",
+            {"content_type_name_at_the_empty_line_names_a_part_dropped_at_a_boundary", "",
              "Content-Type: image/png; name=\"gone.png\"\n"
              "\n"
              "Content-Transfer-Encoding: base64\n"
@@ -557,7 +583,7 @@ inline const std::vector<ScanRow>& scan_rows()
              "Content-Type: image/png; name=\"kept.png\"\n"
              "\n"
              "REVG\n",
-             "kept.png\n", {{"kept.png", "DEF"}}, ""},
+             "gone.png\nkept.png\n", {{"gone.png", ""}, {"kept.png", "DEF"}}, ""},
             {"name_on_the_third_line_of_the_disposition", "",
              "Content-Type: image/png\n"
              "Content-Disposition: inline;\n"
@@ -652,21 +678,26 @@ inline const std::vector<ScanRow>& scan_rows()
             {"", "line_of_511_characters_is_read_in_two_pieces",
              "Subject: " + std::string(502, 'x') + one_part("base64", "QUJD\n\n"),
              "a.txt\n", {{"a.txt", "ABC"}}},
+            // An encoding field that is not recognised leaves the named part to stand
+            // as it is sent.
             {"", "line_of_512_characters_splits_the_field_name",
-             "Subject: " + std::string(501, 'x') + one_part("base64", "QUJD\n\n"), "", {}},
+             "Subject: " + std::string(501, 'x') + one_part("base64", "QUJD\n\n"),
+             "a.txt\n", {{"a.txt", "QUJD\n\n"}}},
             {"", "blank_at_start_of_encoding_line",
              " Content-Transfer-Encoding: base64\nContent-Disposition: attachment; filename=a.txt\n"
              "\nQUJD\n\n",
-             "", {}},
+             "a.txt\n", {{"a.txt", "QUJD\n\n"}}},
             {"", "blank_before_colon",
              "Content-Transfer-Encoding : base64\nContent-Disposition: attachment; filename=a.txt\n"
              "\nQUJD\n\n",
-             "", {}},
+             "a.txt\n", {{"a.txt", "QUJD\n\n"}}},
             {"", "value_folded_onto_next_line", one_part("\n base64", "QUJD\n\n"), "", {}},
             {"", "quoted_value", one_part("\"base64\"", "QUJD\n\n"), "", {}},
-            {"", "seven_bit_value", one_part("7bit", "QUJD\n\n"), "", {}},
-            {"", "disposition_without_encoding",
-             "Content-Disposition: attachment; filename=\"a.txt\"\n\nQUJD\n\n", "", {}},
+            {"", "seven_bit_value_stands_as_it_is", one_part("7bit", "QUJD\n\n"),
+             "a.txt\n", {{"a.txt", "QUJD\n\n"}}},
+            {"", "disposition_without_encoding_stands_as_it_is",
+             "Content-Disposition: attachment; filename=\"a.txt\"\n\nQUJD\n\n",
+             "a.txt\n", {{"a.txt", "QUJD\n\n"}}},
             {"", "disposition_before_encoding",
              "Content-Disposition: attachment; filename=\"a.txt\"\n"
              "Content-Transfer-Encoding: base64\n\nQUJD\n\n",

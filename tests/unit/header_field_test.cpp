@@ -248,19 +248,72 @@ TEST(Boundaries, DeclaredByContentType) {
     EXPECT_FALSE(closes("--inner_2\n"));
 }
 
-TEST(Boundaries, LengthsAndTheOldestReplaced) {
+// Keeps value as a declared boundary.
+void keep(const std::string& value) {
+    boundary_declare(value.data(), static_cast<unsigned>(value.size()));
+}
+// The scanner meets line as a boundary line.
+void meet(const std::string& line) {
+    boundary_line_met(reinterpret_cast<const unsigned char*>(line.data()),
+                      static_cast<unsigned>(line.size()));
+}
+
+TEST(Boundaries, KeepsValuesOfUpTo200Characters) {
     boundaries_forget();
-    boundary_declare(std::string(71, 'b').data(), 71);
+    keep(std::string(201, 'b'));
     EXPECT_EQ(boundaries_declared(), 0);
-    boundary_declare(std::string(70, 'b').data(), 70);
-    EXPECT_TRUE(closes("--" + std::string(70, 'b') + "\n"));
-    for (int n = 1; n <= 8; ++n) {
-        const std::string value = "b" + std::to_string(n);
-        boundary_declare(value.data(), static_cast<unsigned>(value.size()));
+    keep(std::string(71, 'b'));
+    keep(std::string(200, 'c'));
+    EXPECT_EQ(boundaries_declared(), 2);
+    EXPECT_TRUE(closes("--" + std::string(71, 'b') + "\n"));
+    EXPECT_TRUE(closes("--" + std::string(200, 'c') + "--  \r\n"));
+    EXPECT_FALSE(closes("--" + std::string(199, 'c') + "\n"));
+    boundaries_forget();
+}
+
+TEST(Boundaries, ANinthReplacesTheOldestEndedOne) {
+    // No boundary has ended: the oldest gives way.
+    boundaries_forget();
+    keep("outer");
+    for (int n = 1; n <= 8; ++n) keep("b" + std::to_string(n));
+    EXPECT_EQ(boundaries_declared(), 8);
+    EXPECT_FALSE(closes("--outer\n"));
+    for (int n = 1; n <= 8; ++n) EXPECT_TRUE(closes("--b" + std::to_string(n) + "\n")) << n;
+
+    // An outer boundary stays open while inner ones are declared and
+    // closed one after the other; an ended one still closes lines.
+    boundaries_forget();
+    keep("outer");
+    keep("alt");
+    for (int n = 1; n <= 7; ++n) {
+        keep("r" + std::to_string(n));
+        meet("--r" + std::to_string(n) + "\n");      // no final delimiter: still open
+        meet("--r" + std::to_string(n) + "--\r\n");
     }
     EXPECT_EQ(boundaries_declared(), 8);
-    EXPECT_FALSE(closes("--" + std::string(70, 'b') + "\n"));   // the ninth replaced it
-    for (int n = 1; n <= 8; ++n) EXPECT_TRUE(closes("--b" + std::to_string(n) + "\n")) << n;
+    EXPECT_FALSE(closes("--r1\n"));                  // r7 took its place
+    for (const char* kept : {"--outer\n", "--alt\n", "--r2\n", "--r7--\n"})
+        EXPECT_TRUE(closes(kept)) << kept;
+    keep("late");                                  // takes r2's place
+    EXPECT_FALSE(closes("--r2\n"));
+    for (const char* kept : {"--outer\n", "--alt\n", "--r3\n", "--late\n"})
+        EXPECT_TRUE(closes(kept)) << kept;
+
+    // Declared again, an ended one is open again and keeps its place.
+    boundaries_forget();
+    for (int n = 1; n <= 8; ++n) keep("b" + std::to_string(n));
+    meet("--b1--\n");
+    meet("--b2--\n");
+    keep("b1");
+    keep("ninth");                                 // b2, the oldest ended
+    EXPECT_TRUE(closes("--b1\n"));
+    EXPECT_FALSE(closes("--b2\n"));
+    // A line that only begins like a final delimiter ends nothing.
+    meet("--b3--x\n");
+    meet("--b3 --\n");
+    keep("tenth");                                 // none ended: b1, the oldest
+    EXPECT_FALSE(closes("--b1\n"));
+    EXPECT_TRUE(closes("--b3\n"));
     boundaries_forget();
 }
 

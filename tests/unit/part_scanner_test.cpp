@@ -216,7 +216,10 @@ TEST_P(DecodeSourceTable, WritesAttachmentsAndPrintsNames) {
     const auto& [c, crlf] = GetParam();
     std::string printed = decode_message(crlf ? support::crlf(c.message) : c.message);
     EXPECT_EQ(printed, c.printed);
-    EXPECT_EQ(files(), c.files);
+    std::map<std::string, std::string> expected = c.files;
+    if (crlf && c.line_ends_kept)
+        for (auto& [name, bytes] : expected) bytes = support::crlf(bytes);
+    EXPECT_EQ(files(), expected);
     EXPECT_EQ(errors_, c.errors);
 }
 
@@ -295,16 +298,10 @@ TEST_F(DecodeSourceDeathTest, NoHeaderFound) {
         {"empty", ""},
         {"plain mail", "From: a@example.org\nSubject: hi\n\nhello\n"},
         {"no disposition", "Content-Transfer-Encoding: base64\n\nQUJD\n\n"},
-        {"disposition first, encoding after the empty line",
-         "Content-Disposition: attachment; filename=a.bin\n"
-         "\nContent-Transfer-Encoding: base64\n\nQUJD\n\n"},
         {"disposition first, encoding after a boundary",
          "Content-Disposition: attachment; filename=a.bin\n"
          "--b\nContent-Transfer-Encoding: base64\n\nQUJD\n\n"},
         {"disposition first, no encoding", "Content-Disposition: attachment; filename=a.bin\n"},
-        {"boundary between encoding and disposition",
-         "Content-Transfer-Encoding: base64\n--b\n"
-         "Content-Disposition: attachment; filename=a.bin\n\nQUJD\n\n"},
         {"header lines, then the end",
          "Content-Transfer-Encoding: base64\n"
          "Content-Disposition: attachment; filename=a.bin\n"

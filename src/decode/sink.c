@@ -1,0 +1,34 @@
+/* The decoders' one output block. */
+#include <string.h>
+#include "common.h"
+#include "host.h"
+#include "sink.h"
+
+unsigned char sink_block[HOST_WRITE_SIZE];
+unsigned sink_used;
+
+void sink_write(const unsigned char *data, unsigned length)
+{
+    unsigned room;
+
+    while (length > 0) {
+        room = HOST_WRITE_SIZE - sink_used;
+        if (room > length)
+            room = length;
+        memcpy(sink_block + sink_used, data, room);
+        sink_used += room;
+        data += room;
+        length -= room;
+        if (sink_used == HOST_WRITE_SIZE)
+            sink_flush();
+    }
+}
+
+void sink_flush(void)
+{
+    unsigned used;
+
+    used = sink_used;
+    sink_used = 0;
+    host_write(sink_block, used, output);
+}

@@ -1,0 +1,25 @@
+/* Where every decoder puts its bytes: one output block, handed to output
+ * (common.h) when it is full and at the end of each body. */
+#ifndef SINK_H
+#define SINK_H
+
+#include "host.h"
+
+extern unsigned char sink_block[HOST_WRITE_SIZE];
+extern unsigned sink_used;
+
+/* One byte. */
+#define sink_put(ch) \
+    do { \
+        sink_block[sink_used++] = (unsigned char)(ch); \
+        if (sink_used == HOST_WRITE_SIZE) \
+            sink_flush(); \
+    } while (0)
+
+/* length bytes at data. */
+void sink_write(const unsigned char *data, unsigned length);
+
+/* Hands what the block holds to output; it is empty again. */
+void sink_flush(void);
+
+#endif
