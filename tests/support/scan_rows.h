@@ -732,6 +732,286 @@ inline const std::vector<ScanRow>& scan_rows()
              "Content-Disposition: attachment; filename=\"a.txt\"\n"
              "Content-Transfer-Encoding: base64\n\nQUJD\n\n",
              "x.txt\na.txt\n", {{"x.txt", "A=B"}, {"a.txt", "ABC"}}},
+
+            // ---- Parts sent as they stand --------------------------------------
+            // The body begins right after the header's empty line and ends at a
+            // closing line, whose line end before it is not written.
+            {"as_it_stands_up_to_the_closing_line", "as_it_stands_up_to_the_closing_line",
+             "Content-Type: multipart/mixed; boundary=b\n"
+             "\n"
+             "--b\n"
+             "Content-Type: text/plain; name=t.txt\n"
+             "\n"
+             "\n"
+             "hi\n"
+             "-- \n"
+             "-----\n"
+             "--bx\n"
+             "--b x\n"
+             "--c\n"
+             "--b--\n",
+             "t.txt\n", {{"t.txt", "\nhi\n-- \n-----\n--bx\n--b x\n--c"}}, "", kAllPlatforms,
+             true},
+            {"as_it_stands_ends_at_any_declared_boundary", "as_it_stands_ends_at_any_declared_boundary",
+             "Content-Type: multipart/mixed; boundary=o\n"
+             "\n"
+             "--o\n"
+             "Content-Type: multipart/alternative; boundary=i\n"
+             "\n"
+             "--i\n"
+             "Content-Type: text/plain\n"
+             "\n"
+             "text\n"
+             "--i--\n"
+             "--o\n"
+             "Content-Disposition: attachment; filename=a.txt\n"
+             "Content-Transfer-Encoding: 8bit\n"
+             "\n"
+             "caf\xc3\xa9\n"
+             "--i\n"
+             "Content-Transfer-Encoding: base64\n"
+             "Content-Disposition: attachment; filename=b.bin\n"
+             "\n"
+             "QUJD\n"
+             "--o--\n",
+             "a.txt\nb.bin\n", {{"a.txt", "caf\xc3\xa9"}, {"b.bin", "ABC"}}},
+            {"as_it_stands_keeps_every_byte", "as_it_stands_keeps_every_byte",
+             "Content-Type: multipart/mixed; boundary=b\n"
+             "\n"
+             "--b\n"
+             "Content-Transfer-Encoding: binary\n"
+             "Content-Disposition: attachment; filename=a.bin\n"
+             "\n"
+             "a\0b\xff\x01\x7f=41\rc\t \n"s + std::string(600, 'x') + "--b--\n"
+             "--b--\n",
+             "a.bin\n", {{"a.bin", "a\0b\xff\x01\x7f=41\rc\t \n"s + std::string(600, 'x') + "--b--"}},
+             "", kAllPlatforms, true},
+            // With no boundary declared: up to a line that begins one of the three
+            // fields or "--" and more than dashes and blanks; else to the end.
+            {"as_it_stands_without_a_boundary_ends_before_a_field", "as_it_stands_without_a_boundary_ends_before_a_field",
+             "Content-Disposition: attachment; filename=a.txt\n"
+             "\n"
+             "line\n"
+             "-- \n"
+             "-----\n"
+             "--\n"
+             "Content-Type text\n"
+             "content-type: application/octet-stream\n"
+             "Content-Transfer-Encoding: base64\n"
+             "Content-Disposition: attachment; filename=b.bin\n"
+             "\n"
+             "QUJD\n"
+             "\n"
+             "Content-Disposition: attachment; filename=c.txt\n"
+             "\n"
+             "x\n"
+             "--XX\n"
+             "Content-Type: text/plain; name=d.txt\n"
+             "\n"
+             "to the end\n"
+             "\n",
+             "a.txt\nb.bin\nc.txt\nd.txt\n",
+             {{"a.txt", "line\n-- \n-----\n--\nContent-Type text"}, {"b.bin", "ABC"},
+              {"c.txt", "x"}, {"d.txt", "to the end\n\n"}},
+             "", kAllPlatforms, true},
+            // A line of text between the name and the empty line: no part; a
+            // multipart with a name is a container.
+            {"as_it_stands_not_after_a_line_of_text", "as_it_stands_not_after_a_line_of_text",
+             kFirst +
+                 "Content-Disposition: attachment; filename=s.txt\n"
+                 "some text\n"
+                 "\n"
+                 "body\n",
+             "first.bin\n", {{"first.bin", "ABC"}}},
+            {"named_multipart_is_a_container", "named_multipart_is_a_container",
+             "Content-Type: Multipart/Mixed; boundary=b; name=box.eml\n"
+             "\n"
+             "--b\n"
+             "Content-Disposition: attachment; filename=in.txt\n"
+             "\n"
+             "hi\n"
+             "--b--\n",
+             "in.txt\n", {{"in.txt", "hi"}}},
+            // Encoding values: 7bit, 8bit and binary in any letter case, between
+            // blanks, also folded, stand as they are; any other value writes nothing.
+            {"encoding_values", "encoding_values",
+             [] {
+                 std::string mail;
+                 for (const char* value : {"", "7-bit", "7bit;", "7bit (c)", "x-gzip64", "x-binhex",
+                                           "\n base64", "\"7bit\""})
+                     mail += "--b\nContent-Transfer-Encoding:"s + (*value == '\n' ? "" : " ") + value +
+                             "\nContent-Disposition: attachment; filename=u.bin\n\nxyz\n";
+                 return mail +
+                        "--b\nContent-Transfer-Encoding:  \t7BIT \t\n"
+                        "Content-Disposition: attachment; filename=k.txt\n\nkept\n"
+                        "--b\nContent-Transfer-Encoding:\n 8Bit\n"
+                        "Content-Disposition: attachment; filename=f.txt\n\nfolded\n"
+                        "--b\nContent-Transfer-Encoding: Binary\n"
+                        "Content-Disposition: attachment; filename=b.bin\n\nbytes\n"
+                        "--b\nContent-Transfer-Encoding: 7bit\nContent-Transfer-Encoding: base64\n"
+                        "Content-Disposition: attachment; filename=q.bin\n\nQUJD\n"
+                        "--b\nContent-Transfer-Encoding: 7bit\nContent-Transfer-Encoding: x-gzip64\n"
+                        "Content-Disposition: attachment; filename=z.gz\n\nxyz\n";
+             }(),
+             "k.txt\nf.txt\nb.bin\nq.bin\n",
+             {{"k.txt", "kept"}, {"f.txt", "folded"}, {"b.bin", "bytes"}, {"q.bin", "ABC"}}},
+            // An attached mail with a name is kept whole: its own boundaries end
+            // nothing and its attachments are not written; without a name the scan
+            // goes into it.
+            {"attached_mail_with_a_name_is_kept_whole", "attached_mail_with_a_name_is_kept_whole",
+             "Content-Type: multipart/mixed; boundary=o\n"
+             "\n"
+             "--o\n"
+             "Content-Type: message/rfc822; name=\"Fwd.eml\"\n"
+             "Content-Disposition: attachment; filename=\"fwd.eml\"\n"
+             "\n"
+             "Subject: inner\n"
+             "Content-Type: multipart/mixed; boundary=in\n"
+             "\n"
+             "--in\n"
+             "Content-Transfer-Encoding: base64\n"
+             "Content-Disposition: attachment; filename=inner.bin\n"
+             "\n"
+             "QUJD\n"
+             "--in--\n"
+             "--o--\n",
+             "fwd.eml\n",
+             {{"fwd.eml",
+               "Subject: inner\nContent-Type: multipart/mixed; boundary=in\n\n--in\n"
+               "Content-Transfer-Encoding: base64\n"
+               "Content-Disposition: attachment; filename=inner.bin\n\nQUJD\n--in--"}},
+             "", kAllPlatforms, true},
+            {"attached_mail_without_a_name_is_scanned", "attached_mail_without_a_name_is_scanned",
+             "Content-Type: multipart/mixed; boundary=o\n"
+             "\n"
+             "--o\n"
+             "Content-Type: message/rfc822\n"
+             "\n"
+             "Subject: inner\n"
+             "Content-Type: multipart/mixed; boundary=in\n"
+             "\n"
+             "--in\n"
+             "Content-Transfer-Encoding: base64\n"
+             "Content-Disposition: attachment; filename=inner.bin\n"
+             "\n"
+             "QUJD\n"
+             "--in--\n"
+             "--o--\n",
+             "inner.bin\n", {{"inner.bin", "ABC"}}},
+
+            // ---- Uuencoded files -----------------------------------------------
+            // A block in a text: a begin line and a first data line of the exact
+            // length its count needs; named by the begin line's name.
+            {"uuencoded_blocks_in_a_text", "uuencoded_blocks_in_a_text",
+             "Content-Type: multipart/mixed; boundary=b\n"
+             "\n"
+             "--b\n"
+             "Content-Type: text/plain\n"
+             "\n"
+             "Here it is:\n"
+             "begin 644 pics/Pic.GIF\n"
+             "M2&5L;&\\L('=O<FQD(2 P,3(S-#4V-S@Y(&%B8V1E9F=H:6IK;&UN;W!Q<G-T\n"
+             "1=79W>'EZ($%\"0T1%1D=(24H\n"      // trailing blank dropped: counts as 0
+             "`\n"
+             "end  \n"
+             "and again, in three pieces:\n"
+             "begin 0755 C:\\tmp\\Pic.GIF\n"
+             "#86)C\n"
+             "--'AX>'AX>'AX>'AX>   \n"           // "--" and no closing line: data
+             "_86)C\n"                            // short: the rest counts as 0
+             "--b\n"
+             "Content-Type: text/plain\n"
+             "\n"
+             "begin 644 cut.bin\n"
+             "#86)C\n"
+             "#86)C\n"
+             "--b--\n",
+             "Pic.GIF\nPic-2.GIF\ncut.bin\n",
+             {{"Pic.GIF", "Hello, world! 0123456789 abcdefghijklmnopqrstuvwxyz ABCDEFGHIJ"},
+              {"Pic-2.GIF", "abc4xxxxxxxxxxxxabc" + std::string(60, '\0')},
+              {"cut.bin", "abcabc"}}},
+            // Text that only looks like a block writes nothing.
+            {"begin_like_text_writes_nothing", "begin_like_text_writes_nothing",
+             kFirst +
+             "begin 100 years ago\nthe war ended\n"
+             "begin 644 now\nHELLO WORLD\n"
+             "begin 644 x\nMQUJD\n"
+             "begin 644 e\n`\n"
+             "Begin 644 x\n#86)C\n"
+             "begin 64 x\n#86)C\n"
+             "begin 644 \n#86)C\n"
+             "begin 644 x\n#86)C!\n"
+             "begin  644 x\n#86)C\n",
+             "first.bin\n", {{"first.bin", "ABC"}}},
+            // A block ends at a line that is no data line, which the scan reads.
+            {"uuencoded_block_ends_at_a_line_of_text", "uuencoded_block_ends_at_a_line_of_text",
+             "begin 644 a.bin\n"
+             "#86)C\n"
+             "end\n"
+             "Content-Transfer-Encoding: base64\n"
+             "Content-Disposition: attachment; filename=b.bin\n"
+             "\n"
+             "REVG\n",
+             "a.bin\nb.bin\n", {{"a.bin", "abc"}, {"b.bin", "DEF"}}},
+            // A uuencoded part takes its own name, waits for its begin line over
+            // other lines, and is dropped at a boundary or a base64 part.
+            {"uuencoded_parts", "uuencoded_parts",
+             "--b\n"
+             "Content-Type: application/octet-stream; name=Data.BIN\n"
+             "Content-Transfer-Encoding: x-uuencode\n"
+             "\n"
+             "begin 644 other.bin\n"
+             "#86)C\n"
+             "end\n"
+             "--b\n"
+             "Content-Transfer-Encoding: X-UUE\n"
+             "\n"
+             "some words\n"
+             "\n"
+             "begin 600 Named.Bin\n"
+             "not data\n"
+             "--b\n"
+             "Content-Disposition: attachment; filename=gone.bin\n"
+             "Content-Transfer-Encoding: uuencode\n"
+             "\n"
+             "--b\n"
+             "begin 644 x\n"
+             "not data\n"
+             "--b\n"
+             "Content-Disposition: attachment; filename=gone2.bin\n"
+             "Content-Transfer-Encoding: uuencode\n"
+             "\n"
+             "Content-Transfer-Encoding: base64\n"
+             "Content-Disposition: attachment; filename=b.bin\n"
+             "\n"
+             "QUJD\n"
+             "\n"
+             "begin 644 late.bin\n"
+             "\n",
+             "Data.BIN\nNamed.Bin\nb.bin\n",
+             {{"Data.BIN", "abc"}, {"Named.Bin", ""}, {"b.bin", "ABC"}}},
+
+            // ---- Mended since the last rules -----------------------------------
+            // Lines ending in LF CR: each field's line begins with CR.
+            {"fields_of_lines_that_end_in_lf_cr", "fields_of_lines_that_end_in_lf_cr",
+             "Content-Disposition: attachment; filename=a.bin\n\r"
+             "Content-Transfer-Encoding: base64\n\r\n\rQUJD\n\r",
+             "a.bin\n", {{"a.bin", "ABC"}}},
+            // Once the part has a disposition's name, the line after a nameless
+            // disposition gives none and is read as any other.
+            {"nameless_disposition_after_a_named_one", "nameless_disposition_after_a_named_one",
+             "Content-Transfer-Encoding: base64\n"
+             "Content-Disposition: attachment; filename=a.bin\n"
+             "Content-Disposition: attachment\n"
+             "Content-Type: x/y; name=b.bin\n"
+             "\n"
+             "QUJD\n"
+             "\n"
+             "Content-Transfer-Encoding: base64\n"
+             "Content-Disposition: attachment; filename=c.bin\n"
+             "Content-Disposition: attachment\n"
+             "REVG\n",
+             "a.bin\nc.bin\n", {{"a.bin", "ABC"}, {"c.bin", "DEF"}}},
         };
     }();
     return rows;
