@@ -4,6 +4,8 @@
 #include <string.h>
 #include "boundaries.h"
 #include "body_reader.h"
+#include "common.h"
+#include "host.h"
 #include "header_field.h"
 #include "reader.h"
 #include "sink.h"
@@ -86,53 +88,104 @@ static int ends_identity_body(const unsigned char *line, unsigned length, int de
         || names_field((const char *)line, length, "content-transfer-encoding");
 }
 
+/* Whether a line that begins with ch may end a body written as it
+ * stands: only such lines are read whole. */
+#define MAY_END(ch, declared) \
+    ((ch) == '-' || (!(declared) && ((ch) == 'c' || (ch) == 'C')))
+
+/* Writes what a body's run holds: a long run straight from the read
+ * buffer, behind what the sink holds. */
+static void write_run(const unsigned char *from, const unsigned char *to)
+{
+    if ((unsigned)(to - from) < HOST_WRITE_SIZE / 4) {
+        sink_write(from, (unsigned)(to - from));
+        return;
+    }
+    sink_flush();
+    host_write(from, (unsigned)(to - from), output);
+}
+
 int decode_identity_body(reader *source)
 {
     unsigned char line[LINE_SIZE];
     unsigned char held[2];
     const unsigned char *at;
+    const unsigned char *run;
     const unsigned char *stop;
-    const unsigned char *found;
+    const unsigned char *lf;
+    const unsigned char *cr;
+    const unsigned char *line_end;
+    const unsigned char *after;
     unsigned held_length, length;
-    int declared, ch, whole;
+    int declared, at_start, whole;
 
     declared = boundaries_declared() > 0;
     held_length = 0;
-    for (;;) {
-        /* A line start: only a line that may end the body is looked at
-         * whole, and left unread. */
-        ch = peek_byte(source);
-        if (ch == EOF)
-            break;
-        if (ch == '-' || (!declared && (ch == 'c' || ch == 'C'))) {
-            length = body_take_line(source, line, &whole);
-            reader_unread(source, line, length);
-            if (ends_identity_body(line, length, declared)) {
-                held_length = 0;    /* the line end belongs to that line */
+    at_start = 1;
+    while (peek_byte(source) != EOF) {
+        if (at_start) {
+            if (held_length == 1 && held[0] == '\r' && source->data[source->next] == '\n') {
+                held[held_length++] = '\n';     /* a CR LF that two blocks split */
+                source->next++;
+                continue;
+            }
+            /* A line start: a line that may end the body is looked at
+             * whole, and left unread; the line end before it belongs to
+             * it. */
+            if (MAY_END(source->data[source->next], declared)) {
+                length = body_take_line(source, line, &whole);
+                reader_unread(source, line, length);
+                if (ends_identity_body(line, length, declared)) {
+                    held_length = 0;
+                    break;
+                }
+            }
+            sink_write(held, held_length);
+            held_length = 0;
+            at_start = 0;
+        }
+        /* The lines of the block, as one run, up to a line end behind
+         * which a line may end the body, or the block's end. */
+        run = at = source->data + source->next;
+        stop = source->data + source->end;
+        cr = (const unsigned char *)memchr(at, '\r', (size_t)(stop - at));
+        for (;;) {
+            lf = (const unsigned char *)memchr(at, '\n', (size_t)(stop - at));
+            if (lf == NULL)
+                lf = stop;
+            if (cr != NULL && cr < lf && cr + 1 < lf) {
+                line_end = cr;          /* a lone CR */
+                after = cr + 1;
+            } else if (lf == stop) {
+                if (cr != NULL && cr + 1 == stop) {
+                    /* A CR at the block's end: LF may follow. */
+                    write_run(run, cr);
+                    held[0] = '\r';
+                    held_length = 1;
+                    source->next = source->end;
+                    at_start = 1;
+                } else {
+                    write_run(run, stop);
+                    source->next = source->end;
+                }
+                break;
+            } else {
+                line_end = cr != NULL && cr + 1 == lf ? cr : lf;
+                after = lf + 1;
+            }
+            if (cr != NULL && cr < after)
+                cr = (const unsigned char *)memchr(after, '\r', (size_t)(stop - after));
+            if (after == stop || MAY_END(*after, declared)) {
+                write_run(run, line_end);
+                held_length = (unsigned)(after - line_end);
+                memcpy(held, line_end, held_length);
+                source->next = (unsigned)(after - source->data);
+                at_start = 1;
                 break;
             }
-        }
-        sink_write(held, held_length);
-        held_length = 0;
-        /* The line's bytes, then its line end, held. */
-        for (;;) {
-            if (peek_byte(source) == EOF)
-                goto done;
-            at = source->data + source->next;
-            stop = source->data + source->end;
-            found = find_line_end(at, stop);
-            sink_write(at, (unsigned)(found - at));
-            source->next += (unsigned)(found - at);
-            if (found < stop)
-                break;
-        }
-        held[held_length++] = (unsigned char)source->data[source->next++];
-        if (held[0] == '\r' && peek_byte(source) == '\n') {
-            held[held_length++] = '\n';
-            source->next++;
+            at = after;
         }
     }
-done:
     sink_write(held, held_length);
     sink_flush();
     return 1;
@@ -191,6 +244,50 @@ static void pass_line_over(reader *source, unsigned char *line)
         ;
 }
 
+/* A whole data line that stands in the read buffer with all the bytes
+ * its count needs, decoded straight from there into the sink; 0 for any
+ * other line, which the line rules take. */
+static int decode_line_in_buffer(reader *source, int declared)
+{
+    const unsigned char *at;
+    const unsigned char *lf;
+    const unsigned char *group;
+    unsigned char *out;
+    unsigned available, content, count, n;
+    unsigned long bits;
+
+    if (HOST_WRITE_SIZE < 66)
+        return 0;                   /* no room for a line's bytes */
+    at = source->data + source->next;
+    available = source->end - source->next;
+    if (available > LINE_SIZE - 1)
+        available = LINE_SIZE - 1;
+    lf = (const unsigned char *)memchr(at, '\n', available);
+    if (lf == NULL || (declared && at[0] == '-'))
+        return 0;
+    content = (unsigned)(lf - at);
+    if (content > 0 && at[content - 1] == '\r')
+        content--;
+    if (content == 0 || !is_data_line(at, content))
+        return 0;
+    count = UU_VALUE(at[0]);
+    if (count == 0 || content < 1 + 4 * ((count + 2) / 3))
+        return 0;
+    if (HOST_WRITE_SIZE - sink_used < 66)
+        sink_flush();
+    out = sink_block + sink_used;
+    for (n = 0, group = at + 1; n < count; n += 3, group += 4, out += 3) {
+        bits = (unsigned long)UU_VALUE(group[0]) << 18 | (unsigned long)UU_VALUE(group[1]) << 12
+             | UU_VALUE(group[2]) << 6 | UU_VALUE(group[3]);
+        out[0] = (unsigned char)(bits >> 16);
+        out[1] = (unsigned char)(bits >> 8);
+        out[2] = (unsigned char)bits;
+    }
+    sink_used += count;
+    source->next += (unsigned)(lf - at) + 1;
+    return 1;
+}
+
 int decode_uu_block(reader *source)
 {
     unsigned char line[LINE_SIZE];
@@ -201,6 +298,8 @@ int decode_uu_block(reader *source)
 
     declared = boundaries_declared() > 0;
     for (;;) {
+        if (decode_line_in_buffer(source, declared))
+            continue;
         length = body_take_line(source, line, &whole);
         if (length == 0)
             break;

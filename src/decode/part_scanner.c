@@ -294,6 +294,57 @@ static int recognise(part_found *part)
     return 1;
 }
 
+/* Passes over, straight in the read buffer, the plain lines that stand
+ * whole in it (up to an LF within 511 bytes): lines that begin with
+ * neither a line end, "-", a blank, a tab nor "b" and are no header
+ * line. They change nothing but that a line of text was met. Returns
+ * non-zero where it passed one. */
+/* Per byte: PASSES where a line may begin with it and be passed over,
+ * TOKEN where it may stand in a header line's name. */
+#define PASSES 1
+#define TOKEN 2
+static unsigned char byte_kinds[256];
+
+static void make_byte_kinds(void)
+{
+    int ch;
+
+    for (ch = 0; ch < 256; ch++) {
+        byte_kinds[ch] = (unsigned char)(ch > ' ' && ch < 0x7F && ch != ':' ? TOKEN : 0);
+        if (ch != '\n' && ch != '\r' && ch != '-' && ch != ' ' && ch != '\t' && ch != 'b')
+            byte_kinds[ch] |= PASSES;
+    }
+}
+
+static int pass_plain_lines(reader *source)
+{
+    const unsigned char *at;
+    const unsigned char *stop;
+    const unsigned char *lf;
+    const unsigned char *name_end;
+    int passed;
+
+    if (byte_kinds['a'] == 0)
+        make_byte_kinds();
+    passed = 0;
+    at = source->data + source->next;
+    stop = source->data + source->end;
+    while (at < stop && (byte_kinds[*at] & PASSES)) {
+        lf = (const unsigned char *)memchr(at, '\n', (size_t)(stop - at < LINE_SIZE - 1
+                                                                ? stop - at : LINE_SIZE - 1));
+        if (lf == NULL)
+            break;
+        for (name_end = at; name_end < lf && (byte_kinds[*name_end] & TOKEN); name_end++)
+            ;
+        if (name_end > at && *name_end == ':')
+            break;              /* a header line */
+        at = lf + 1;
+        passed = 1;
+    }
+    source->next = (unsigned)(at - source->data);
+    return passed;
+}
+
 /* Reads a part's header up to its body: the encoding from the encoding
  * field, the name from a disposition field (from any of its lines, else
  * from the line after it) or else from Content-Type, and how its body
@@ -315,7 +366,11 @@ static void scan_header(part_found *part, reader *source)
     after_nameless = 0;
     type_multipart = 0;
     plain_since_uu = 1;
-    while (read_unit(&line, &field, source)) {
+    for (;;) {
+        if (!recognised && !after_nameless && line_begins && pass_plain_lines(source))
+            part->plain_since_name = plain_since_uu = 1;
+        if (!read_unit(&line, &field, source))
+            break;
         if (after_nameless) {
             /* The line after a nameless disposition gives a name by its
              * first "name=". Before the part is known, with an encoding

@@ -637,6 +637,32 @@ void add_decode_cases(std::vector<Case>& cases)
                                 .leaves("b.txt", "DEF"));
     }
 
+    // A body written as it stands, whose closing line begins at every place
+    // around the end of the DOS build's first read, then a uuencoded block
+    // whose lines cross it there too.
+    for (int at = 500; at <= 516; ++at) {
+        const std::string head =
+            "Content-Type: multipart/mixed; boundary=b\n"
+            "\n"
+            "--b\n"
+            "Content-Disposition: attachment; filename=t.txt\n"
+            "\n";
+        const std::string text =
+            std::string(static_cast<std::size_t>(at) - head.size() - 1, 'x') + "\n";
+        const std::string message = head + text + "--b\nContent-Type: text/plain\n\n"
+                                    "begin 644 u.bin\n#86)C\n#86)C\n`\nend\n--b--\n";
+        for (bool with_crlf : {false, true}) {
+            const std::string name = "decode_closing_line_of_a_text_at_byte_" + std::to_string(at) +
+                                     (with_crlf ? "_crlf" : "_lf");
+            const std::string mail = with_crlf ? crlf(message) : message;
+            const std::string written = text.substr(0, text.size() - 1);
+            cases.push_back(decoding(name, mail)
+                                .prints(kHeader + "t.txt\nu.bin\n")
+                                .leaves("t.txt", written)
+                                .leaves("u.bin", "abcabc"));
+        }
+    }
+
     // ---- A message that can't be read ----------------------------------------
     cases.push_back(Case("decode_missing_message_gives_2")
                         .args({"d", "missing.txt"})
