@@ -271,6 +271,7 @@ static void lock_as(int fd, DWORD kind)
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 /* Without waiting: a FIFO is refused, not waited on, whether or not it
@@ -348,18 +349,26 @@ static void lock_as(int fd, short kind)
 
 #define lock_file(fd) lock_as(fd, F_WRLCK)
 
+/* The file system type of a FUSE mount (GlusterFS's client among them). */
+#define FUSE_MAGIC 0x65735546L
+
 /* The size and pages a network file system's client (FUSE) cached
  * before the lock may be from before another host's writer: it asks
  * the server for them again only at an open, which came before the wait,
  * or when they are old. Once locked, the size is asked for anew (which
- * drops pages of another size or time) and the pages are dropped. */
+ * drops pages of another size or time) and the pages are dropped. On
+ * other file systems the pages stay: a local file's cache is never
+ * stale, and reading it again from the disk cost more than decoding. */
 static void lock_shared(int fd)
 {
 #if defined(AT_STATX_FORCE_SYNC) && defined(STATX_SIZE)
     struct statx fresh;
 #endif
+    struct statfs mount;
 
     lock_as(fd, F_RDLCK);
+    if (fstatfs(fd, &mount) == 0 && (long)mount.f_type != FUSE_MAGIC)
+        return;
 #if defined(AT_STATX_FORCE_SYNC) && defined(STATX_SIZE)
     (void)statx(fd, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_SIZE | STATX_MTIME, &fresh);
 #endif

@@ -294,11 +294,11 @@ static int recognise(part_found *part)
     return 1;
 }
 
-/* Passes over, straight in the read buffer, the plain lines that stand
- * whole in it (up to an LF within 511 bytes): lines that begin with
- * neither a line end, "-", a blank, a tab nor "b" and are no header
- * line. They change nothing but that a line of text was met. Returns
- * non-zero where it passed one. */
+/* Passes over, straight in the read buffer, the lines that stand whole
+ * in it (up to an LF within 511 bytes) and change nothing but whether a
+ * line of text was met: continuation lines, fields whose name begins
+ * with neither "c" nor "C", and plain lines that begin with neither a
+ * line end, "-" nor "b". Returns non-zero where it passed a plain line. */
 /* Per byte: PASSES where a line may begin with it and be passed over,
  * TOKEN where it may stand in a header line's name. */
 #define PASSES 1
@@ -311,7 +311,7 @@ static void make_byte_kinds(void)
 
     for (ch = 0; ch < 256; ch++) {
         byte_kinds[ch] = (unsigned char)(ch > ' ' && ch < 0x7F && ch != ':' ? TOKEN : 0);
-        if (ch != '\n' && ch != '\r' && ch != '-' && ch != ' ' && ch != '\t' && ch != 'b')
+        if (ch != '\n' && ch != '\r' && ch != '-' && ch != 'b')
             byte_kinds[ch] |= PASSES;
     }
 }
@@ -334,12 +334,15 @@ static int pass_plain_lines(reader *source)
                                                                 ? stop - at : LINE_SIZE - 1));
         if (lf == NULL)
             break;
-        for (name_end = at; name_end < lf && (byte_kinds[*name_end] & TOKEN); name_end++)
-            ;
-        if (name_end > at && *name_end == ':')
-            break;              /* a header line */
+        if (*at != ' ' && *at != '\t') {
+            for (name_end = at; name_end < lf && (byte_kinds[*name_end] & TOKEN); name_end++)
+                ;
+            if (name_end == at || *name_end != ':')
+                passed = 1;     /* a line of text */
+            else if (*at == 'c' || *at == 'C')
+                break;          /* a field the scan may read */
+        }
         at = lf + 1;
-        passed = 1;
     }
     source->next = (unsigned)(at - source->data);
     return passed;
