@@ -295,6 +295,209 @@ INSTANTIATE_TEST_SUITE_P(Ways, FromPython,
                                     (std::get<1>(info.param) ? "_crlf" : "_lf");
                          });
 
+// What Python sends as it stands: texts 7bit and 8bit, bytes
+// sent binary, and a mail attached twice: with a name (it is written
+// whole, as Python wrote it, into the name given after the out file) and
+// without one (its own named attachments are written instead). Each
+// attached mail has a boundary of its own.
+const char kPythonAsIsMaker[] = R"(
+import sys
+from email.message import EmailMessage
+out, whole_name = sys.argv[1], sys.argv[2]
+def attached(tag):
+    inner = EmailMessage()
+    inner["From"] = "bob@example.net"
+    inner["Subject"] = "Figures " + tag
+    inner.set_content("The figures are attached.\n")
+    inner.add_attachment(open(tag + ".bin", "rb").read(), maintype="application",
+                         subtype="octet-stream", filename=tag + ".bin")
+    inner.add_attachment(open("seven.txt", "rb").read().decode("ascii"), filename=tag + ".txt",
+                         cte="7bit")
+    return inner
+m = EmailMessage()
+m.set_content("Hello, the files are attached.\n")
+m.add_attachment(open("seven.txt", "rb").read().decode("ascii"), filename="seven.txt", cte="7bit")
+m.add_attachment(open("eight.txt", "rb").read().decode("utf-8"), filename="eight.txt", cte="8bit")
+m.add_attachment(open("table.bin", "rb").read(), maintype="application", subtype="octet-stream",
+                 filename="table.bin", cte="binary")
+named = attached("named")
+m.add_attachment(named, filename=whole_name)
+m.add_attachment(attached("nameless"))
+m["From"] = "alice@example.com"
+m["To"] = "orders@example.org"
+m["Subject"] = "Files"
+open(out, "wb").write(m.as_bytes())
+open(whole_name, "wb").write(named.as_bytes())
+)";
+
+class FromPythonAsIs : public Folder, public testing::WithParamInterface<bool> {};
+
+TEST_P(FromPythonAsIs, WritesEachPartAsItStands)
+{
+    const bool with_crlf = GetParam();
+    // Lines beginning with "--" and one that looks like a field are text.
+    const std::string seven = "Stock on 22 December:\n"
+                              "\n"
+                              "--\n"
+                              "Content-Type: text/csv\n"
+                              "-----\n"
+                              "-- \n"
+                              "Alice\n";
+    const std::string eight = "Caf\xc3\xa9 cr\xc3\xa8me 2,50 \xe2\x82\xac\n"
+                              "Th\xc3\xa9 vert 1,80 \xe2\x82\xac\n";
+    // Every byte but CR and LF (which Python makes line ends of its own).
+    std::string table;
+    for (int b = 0; b < 256; ++b)
+        if (b != '\r' && b != '\n')
+            table += static_cast<char>(b);
+    std::string more = support::random_bytes(600, 51);
+    std::replace(more.begin(), more.end(), '\r', '.');
+    table += "\n" + more + "\n";
+    const std::string source = folder("src");
+    std::vector<std::pair<std::string, std::string>> sources = {
+        {"seven.txt", seven},
+        {"eight.txt", eight},
+        {"table.bin", table},
+        {"named.bin", support::random_bytes(100, 52)},
+        {"nameless.bin", support::random_bytes(101, 53)},
+    };
+    for (const auto& [name, bytes] : sources)
+        support::write_file(source + "/" + name, bytes);
+    const std::string whole_name = "forwarded.eml";
+    const Outcome made = run({"python3", "-X", "utf8", "-c", kPythonAsIsMaker, "msg.txt", whole_name},
+                             source, io());
+    ASSERT_FALSE(made.timed_out);
+    ASSERT_EQ(made.status, 0) << made.err;
+    std::string message = support::read_file(source + "/msg.txt");
+    std::string whole = support::read_file(source + "/" + whole_name);
+    const std::vector<std::string> fields = {
+        "Content-Transfer-Encoding: 7bit\nContent-Disposition: attachment; filename=\"seven.txt\"",
+        "Content-Transfer-Encoding: 8bit\nContent-Disposition: attachment; filename=\"eight.txt\"",
+        "Content-Transfer-Encoding: binary\nContent-Disposition: attachment; filename=\"table.bin\"",
+        "Content-Type: message/rfc822\n",
+    };
+    for (const auto& field : fields)
+        ASSERT_NE(message.find(field), std::string::npos) << field;
+    // Both bodies stand in the mail as they are.
+    ASSERT_NE(message.find("\n\n" + table + "\n--"), std::string::npos);
+    ASSERT_NE(message.find("\n\n" + whole + "\n--"), std::string::npos);
+    std::vector<std::pair<std::string, std::string>> expected = {
+        {"seven.txt", seven},
+        {"eight.txt", eight},
+        {"table.bin", table},
+        {whole_name, whole},
+        {"nameless.bin", sources[4].second},
+        {"nameless.txt", seven},
+    };
+    if (with_crlf) {
+        message = support::crlf(message);
+        // All but the base64 one keep the mail's line ends.
+        for (auto& [name, bytes] : expected)
+            if (name != "nameless.bin")
+                bytes = support::crlf(bytes);
+    }
+    expect_decoded(message, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(LineEnds, FromPythonAsIs, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "crlf" : "lf";
+                         });
+
+// ---- sharutils' uuencode writes, mode d reads ----------------------------------
+
+// Where the block is pasted, and whether a relay dropped the blanks that
+// end its lines.
+using UuencodeParam = std::tuple<std::string, bool, bool>;   // where, blanks dropped, CR LF
+
+class FromUuencode : public Folder, public testing::WithParamInterface<UuencodeParam> {};
+
+// Older encoders wrote zero bits as blanks where uuencode writes "`"; a
+// relay that then drops the blanks ending each line leaves data lines
+// short of their count, which decode as if the zero bits were there.
+std::string blanks_dropped(const std::string& encoded)
+{
+    std::string text, line;
+    for (char ch : encoded) {
+        if (ch != '\n') {
+            line += ch;
+            continue;
+        }
+        if (line.compare(0, 6, "begin ") != 0) {
+            std::replace(line.begin(), line.end(), '`', ' ');
+            line.erase(line.find_last_not_of(' ') + 1);
+        }
+        text += line + "\n";
+        line.clear();
+    }
+    return text + line;
+}
+
+TEST_P(FromUuencode, DecodesToOriginalBytes)
+{
+    const auto [where, dropped, with_crlf] = GetParam();
+    // Zero bytes end many of its lines; the first line ends in a bit set,
+    // so that a block pasted into a text still begins with a whole line.
+    std::string original = support::random_bytes(5000, 61);
+    for (std::size_t i = 0; i < original.size(); ++i)
+        if (i % 45 > 40 || (i > 3000 && i < 3500) || i + 2 >= original.size())
+            original[i] = '\0';
+    original[44] = '\x01';
+    const std::string name = "Scan 2026.tif";
+    const std::string source = folder("src");
+    support::write_file(source + "/scan.tif", original);
+    const Outcome encoded = run({"uuencode", "scan.tif", name}, source, io());
+    ASSERT_FALSE(encoded.timed_out);
+    ASSERT_EQ(encoded.status, 0) << encoded.err;
+    std::string block = encoded.out;
+    ASSERT_EQ(block.rfind("begin 644 " + name + "\n", 0), 0u) << block.substr(0, 80);
+    ASSERT_NE(block.find("\n`\nend\n"), std::string::npos);
+    if (dropped) {
+        block = blanks_dropped(block);
+        ASSERT_NE(block.find("\n\nend\n"), std::string::npos);
+    }
+
+    std::string message = "From: bob@example.net\n"
+                          "To: alice@example.com\n"
+                          "Subject: The scan\n"
+                          "MIME-Version: 1.0\n";
+    if (where == "text") {
+        message += "Content-Type: text/plain; charset=us-ascii\n"
+                   "\n"
+                   "Here is the scan:\n"
+                   "\n" + block +
+                   "\n"
+                   "Bob\n";
+    } else {
+        const std::string boundary = "=_scan_0001";
+        message += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\n"
+                   "\n"
+                   "--" + boundary + "\n"
+                   "Content-Type: text/plain; charset=us-ascii\n"
+                   "\n"
+                   "Here is the scan.\n"
+                   "\n"
+                   "--" + boundary + "\n"
+                   "Content-Type: application/octet-stream\n"
+                   "Content-Transfer-Encoding: x-uuencode\n"
+                   "\n" + block +
+                   "\n"
+                   "--" + boundary + "--\n";
+    }
+    if (with_crlf)
+        message = support::crlf(message);
+    expect_decoded(message, {{name, original}});
+}
+
+INSTANTIATE_TEST_SUITE_P(Pasted, FromUuencode,
+                         testing::Combine(testing::Values("text", "part"), testing::Bool(),
+                                          testing::Bool()),
+                         [](const testing::TestParamInfo<UuencodeParam>& info) {
+                             return "in_" + std::get<0>(info.param) +
+                                    (std::get<1>(info.param) ? "_blanks_dropped" : "") +
+                                    (std::get<2>(info.param) ? "_crlf" : "_lf");
+                         });
+
 // ---- mode E writes, munpack reads ---------------------------------------------
 
 class ToMunpack : public Folder, public testing::WithParamInterface<std::size_t> {};
@@ -342,7 +545,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ToMunpack,
 struct Attachment {
     std::string name;    // as partcodec must print it
     std::string bytes;
-    bool text = false;   // sent as quoted-printable lines: its line ends are the mail's
+    bool text = false;   // sent as lines of the mail (quoted-printable text, or a body as
+                         // it stands): its line ends are the mail's
 };
 
 struct Message {
@@ -389,10 +593,17 @@ std::string hex_escape(unsigned char b, char lead, bool lower = false)
     return std::string(1, lead) + hex[b >> 4] + hex[b & 15];
 }
 
+// Encoding values under which a body stands as it is, and those of uuencode.
+const std::vector<std::string> kAsIsValues = {"7bit", "8bit", "binary"};
+const std::vector<std::string> kUuencodeValues = {"x-uuencode", "uuencode", "x-uue"};
+
 // Writes one random message from a seed: header, preamble, text parts,
-// nested multiparts and base64 or quoted-printable attachments, with
-// field names in random letter case, other fields around the ones that
-// matter, and names in every form senders write them.
+// nested multiparts, attachments in base64, quoted-printable, uuencoded
+// or as they stand (texts, bytes and attached mails), attached mails
+// without a name whose own attachments count, and uuencoded blocks and
+// text that only looks like one in the texts; with field names in
+// random letter case, other fields around the ones that matter, and
+// names in every form senders write them.
 class MessageMaker {
 public:
     explicit MessageMaker(unsigned seed) : rng_(seed) {}
@@ -401,20 +612,16 @@ public:
     {
         Message m;
         const std::string boundary = new_boundary();
-        m.text = "From: " + word(3, 8) + "@example.org\n"
-                 "To: " + word(3, 8) + "@example.com\n"
-                 "Subject: " + words(1, 6) + "\n"
-                 "Date: Mon, 2 Mar 2009 10:15:00 +0100\n" +
-                 mixed_case("MIME-Version") + ": 1.0\n" +
-                 boundary_field("multipart/mixed", boundary) + "\n";
+        m.text = mail_header(boundary);
         if (chance(2))
             m.text += "This is a multi-part message in MIME format.\n\n";
+        if (chance(4))
+            m.text += plain_lines(m.attachments);
         const int count = number(1, 6);
         for (int i = 0; i < count; ++i) {
             if (chance(3))
-                m.text += delimiter(boundary) + text_part();
-            m.text += delimiter(boundary) +
-                      (chance(4) ? nested(m.attachments) : attachment(m.attachments));
+                m.text += delimiter(boundary) + text_part(m.attachments);
+            m.text += delimiter(boundary) + some_part(m.attachments);
         }
         // Nested parts may all be texts: a mail has one attachment at least,
         // or the run rightly finds none.
@@ -474,6 +681,55 @@ private:
         return choices[number(0, 4)];
     }
 
+    std::string mail_header(const std::string& boundary)
+    {
+        return "From: " + word(3, 8) + "@example.org\n"
+               "To: " + word(3, 8) + "@example.com\n"
+               "Subject: " + words(1, 6) + "\n"
+               "Date: Mon, 2 Mar 2009 10:15:00 +0100\n" +
+               mixed_case("MIME-Version") + ": 1.0\n" +
+               boundary_field("multipart/mixed", boundary) + "\n";
+    }
+
+    // A part after a boundary line: now and then a multipart, or an
+    // attached mail without a name, else an attachment.
+    std::string some_part(std::vector<Attachment>& attachments)
+    {
+        if (chance(4))
+            return nested(attachments);
+        if (depth_ == 0 && chance(8))
+            return nameless_mail(attachments);
+        return attachment(attachments);
+    }
+
+    // A whole mail of its own: texts and attachments between its boundary lines.
+    std::string inner_mail(std::vector<Attachment>& attachments)
+    {
+        ++depth_;
+        const std::string boundary = new_boundary();
+        std::string text = mail_header(boundary);
+        for (int n = number(1, 3); n > 0; --n)
+            text += delimiter(boundary) + (chance(3) ? text_part(attachments) : attachment(attachments));
+        text += delimiter(boundary, true);
+        --depth_;
+        return text;
+    }
+
+    // An attached mail without a name: no attachment itself, so the
+    // attachments inside it are written.
+    std::string nameless_mail(std::vector<Attachment>& attachments)
+    {
+        std::string header = mixed_case("Content-Type") + ": message/rfc822\n";
+        if (chance(2))
+            header += mixed_case("Content-Disposition") + ": " +
+                      (chance(2) ? "attachment" : "inline") + "\n";
+        if (chance(2))
+            header += mixed_case("Content-Transfer-Encoding") + ": " + pick(kAsIsValues) + "\n";
+        if (chance(2))
+            header = other_field() + header;
+        return header + "\n" + inner_mail(attachments);
+    }
+
     // ---- Boundaries -----------------------------------------------------------
 
     std::string new_boundary()
@@ -513,7 +769,7 @@ private:
         if (chance(3))
             text += "\n";
         for (int n = number(1, 3); n > 0; --n)
-            text += delimiter(boundary) + (chance(4) ? text_part() : attachment(attachments));
+            text += delimiter(boundary) + (chance(4) ? text_part(attachments) : attachment(attachments));
         text += delimiter(boundary, true);
         return text + (chance(2) ? "\n" : "");
     }
@@ -531,20 +787,89 @@ private:
         }
     }
 
-    std::string text_part()
+    // A text part without a name: quoted-printable, or as it stands with
+    // its lines read for uuencoded blocks (a block found is an attachment)
+    // and lines that only look like one, with no encoding named now and then.
+    std::string text_part(std::vector<Attachment>& attachments)
     {
         const bool quoted = chance(3);
-        std::string text = mixed_case("Content-Type") + ": text/plain; charset=utf-8\n" +
-                           mixed_case("Content-Transfer-Encoding") + ": " +
-                           (quoted ? "quoted-printable" : chance(2) ? "7bit" : "8bit") + "\n";
+        std::string text = mixed_case("Content-Type") + ": text/plain; charset=utf-8\n";
+        if (quoted || chance(4) != 1)
+            text += mixed_case("Content-Transfer-Encoding") + ": " +
+                    (quoted ? "quoted-printable" : chance(2) ? "7bit" : "8bit") + "\n";
         if (chance(2))
             text += mixed_case("Content-Disposition") + ": inline\n";
         text += "\n";
         if (quoted)
             return text + quoted_lines(text_content()) + "\n";
-        for (int n = number(0, 4); n > 0; --n)
-            text += words(1, 10) + "\n";
+        text += plain_lines(attachments);
         return text + (chance(2) ? "\n" : "");
+    }
+
+    // Lines of words, among them now and then uuencoded blocks, which are
+    // attachments named by their begin lines, and lines that begin like a
+    // block but write nothing. A block may be cut off by the boundary line
+    // after the text.
+    std::string plain_lines(std::vector<Attachment>& attachments)
+    {
+        static const std::vector<std::string> look_alike = {
+            "begin 100 years ago\nthe war ended\n",   // no count on the next line
+            "begin 644 now\nHELLO WORLD\n",          // 40 bytes need 56 characters
+            "begin 644 x\nMQUJD\n",
+            "begin 644 empty.txt\n`\nend\n",          // an empty file
+            "begin 64 x\n#86)C\n`\nend\n",            // two digits
+            "Begin 644 x\n#86)C\n`\nend\n",
+            "begin 644 \n#86)C\n`\nend\n",            // no name
+        };
+        std::string text;
+        for (int n = number(0, 4); n > 0; --n) {
+            const int kind = number(1, 8);
+            if (kind == 1)
+                text += pick(look_alike);
+            else if (kind == 2)
+                text += uuencoded_block(attachments, true);
+            else
+                text += words(1, 10) + "\n";
+        }
+        return text;
+    }
+
+    // A begin line naming a random name, now and then behind folders and
+    // with blanks after it, and the lines of bytes. In a text the first
+    // data line must be whole; the later ones may lose their trailing blanks.
+    std::string uuencoded_block(std::vector<Attachment>& attachments, bool in_text,
+                                const std::string& part_name = "")
+    {
+        const Name name = make_name(next_index_++, "utf-8", chance(2), chance(2), false);
+        std::string begin = "begin " + pick(std::vector<std::string>{"644", "600", "0755", "666"}) + " ";
+        if (chance(3))
+            begin += pick(std::vector<std::string>{"pics/", "C:\\temp\\", "a/b/"});
+        begin += utf8_of(name);
+        if (chance(4))
+            begin += pick(std::vector<std::string>{" ", "\t", " \t "});
+        begin += "\n";
+        // A block of no bytes begins with its count-0 line: none to write.
+        std::string bytes = binary_content();
+        if (bytes.empty())
+            bytes = "x";
+        attachments.push_back({numbered(part_name.empty() ? utf8_of(name) : part_name), bytes, false});
+        return begin + uu_lines(bytes, in_text);
+    }
+
+    // Data lines of bytes, zero bits as "`" or as blanks, the blanks
+    // ending a line dropped now and then (all but the first line's where
+    // keep_first); then the count-0 line and "end", the count-0 line
+    // alone, or nothing when the next boundary line cuts the block off.
+    std::string uu_lines(const std::string& bytes, bool keep_first)
+    {
+        const bool blanks = chance(2);
+        const bool dropped = blanks && chance(2);
+        const std::string text = support::uu_data_lines(bytes, blanks, dropped, keep_first);
+        switch (number(0, 5)) {
+        case 0: return text;
+        case 1: return text + (blanks ? " " : "`") + "\n";
+        default: return text + (blanks ? " " : "`") + "\nend" + (chance(4) ? " " : "") + "\n";
+        }
     }
 
     // ---- Bodies -------------------------------------------------------------------
@@ -889,13 +1214,25 @@ private:
                 if (ch >= 'A' && ch <= 'Z')
                     ch = static_cast<char>(ch - 'A' + 'a');
 
-        const bool text = chance(4);
-        const bool as_base64 = !text && chance(2);
-        const std::string type = text ? "text/plain; charset=utf-8" : "application/octet-stream";
-        const std::string encoding =
-            mixed_case("Content-Transfer-Encoding") + ":" + blanks() +
-            mixed_case(as_base64 ? "base64" : "quoted-printable") +
-            (chance(5) ? " (" + words(1, 2) + ")" : "") + "\n";
+        static const std::vector<Sent> ways = {
+            kSentBase64,     kSentBase64, kSentBase64, kSentQuoted, kSentQuoted,   kSentQuotedText,
+            kSentQuotedText, kSentText,   kSentBytes,  kSentMail,   kSentUuencoded};
+        Sent sent = pick(ways);
+        if (sent == kSentMail && depth_ > 0)
+            sent = kSentText;
+        const bool lines = sent == kSentQuotedText || sent == kSentText;
+        const std::string type = sent == kSentMail ? "message/rfc822"
+                                 : lines       ? "text/plain; charset=utf-8"
+                                               : "application/octet-stream";
+        std::string encoding;
+        if (sent == kSentBase64 || sent == kSentQuoted || sent == kSentQuotedText)
+            encoding = mixed_case("Content-Transfer-Encoding") + ":" + blanks() +
+                       mixed_case(sent == kSentBase64 ? "base64" : "quoted-printable") +
+                       (chance(5) ? " (" + words(1, 2) + ")" : "") + "\n";
+        else if (sent == kSentUuencoded)
+            encoding = value_field(pick(kUuencodeValues));
+        else if (chance(4) != 1)
+            encoding = value_field(pick(kAsIsValues));
 
         const std::string kind = chance(2) ? "attachment" : "inline";
         const std::string size_field = chance(3) ? "; size=" + std::to_string(number(0, 99999)) : "";
@@ -925,8 +1262,15 @@ private:
         }
 
         // The three fields in any order, with other fields before, between
-        // and after them.
-        std::vector<std::string> fields = {content_type, encoding};
+        // and after them. A uuencoded part may be named by its begin line alone.
+        const bool named = sent != kSentUuencoded || chance(4) != 1;
+        if (!named) {
+            content_type = mixed_case("Content-Type") + ": " + type + "\n";
+            disposition.clear();
+        }
+        std::vector<std::string> fields = {content_type};
+        if (!encoding.empty())
+            fields.push_back(encoding);
         if (!disposition.empty())
             fields.push_back(disposition);
         std::shuffle(fields.begin(), fields.end(), rng_);
@@ -939,21 +1283,98 @@ private:
         for (int n = number(0, 2); n > 0; --n)
             header += other_field();
 
-        const std::string bytes = text ? text_content() : binary_content();
-        std::string body;
-        if (text)
+        std::string bytes, body;
+        switch (sent) {
+        case kSentQuotedText:
+            bytes = text_content();
             body = "\n" + quoted_lines(bytes) + "\n";
-        else if (!as_base64)
+            break;
+        case kSentQuoted:
+            bytes = binary_content();
             body = "\n" + quoted_body(bytes);
-        else if (!bytes.empty() && chance(8))
-            body = base64_body(bytes);   // no empty line after the header
-        else
-            body = (chance(8) ? "\n\n\n" : "\n") + base64_body(bytes);
-        attachments.push_back({numbered(printed), bytes, text});
+            break;
+        case kSentBase64:
+            bytes = binary_content();
+            if (!bytes.empty() && chance(8))
+                body = base64_body(bytes);   // no empty line after the header
+            else
+                body = (chance(8) ? "\n\n\n" : "\n") + base64_body(bytes);
+            break;
+        case kSentUuencoded: {
+            // Lines of text may stand before the begin line.
+            body = "\n";
+            for (int n = chance(3) ? number(1, 2) : 0; n > 0; --n)
+                body += words(1, 8) + "\n";
+            body += uuencoded_block(attachments, false, named ? printed : "");
+            return header + body + (chance(2) ? "\n" : "");
+        }
+        default:
+            // As it stands: the line end before the boundary line is the
+            // boundary's, so the body's own last byte stays its own.
+            bytes = sent == kSentText   ? as_is_text()
+                    : sent == kSentMail ? attached_mail()
+                                        : binary_content();
+            if (!bytes.empty() && bytes.back() == '\r')
+                bytes.back() = '.';
+            body = "\n" + bytes + "\n";
+            break;
+        }
+        attachments.push_back({numbered(printed), bytes, sent != kSentQuoted && sent != kSentBase64});
         return header + body;
     }
 
+    // A Content-Transfer-Encoding field of value: in any letter case, with
+    // blanks around it, now and then on a continuation line.
+    std::string value_field(const std::string& value)
+    {
+        const std::string gap =
+            chance(6) ? pick(std::vector<std::string>{"\n\t", "\n ", " \n "}) : blanks();
+        return mixed_case("Content-Transfer-Encoding") + ":" + gap + mixed_case(value) +
+               (chance(4) ? blanks() : "") + "\n";
+    }
+
+    // A text sent as it stands; now and then with a uuencoded block in
+    // it, which is its content and no attachment of its own.
+    std::string as_is_text()
+    {
+        std::string text = text_content();
+        if (chance(4)) {
+            std::vector<Attachment> inside;
+            const auto names = written_;
+            if (!text.empty() && text.back() != '\n')
+                text += "\n";
+            text += uuencoded_block(inside, true) + words(1, 4) + "\n";
+            written_ = names;
+        }
+        return text;
+    }
+
+    // A mail attached whole: what it holds is its content, so its
+    // attachments are none of the run's.
+    std::string attached_mail()
+    {
+        std::vector<Attachment> inside;
+        const auto names = written_;
+        const Name last = last_name_;
+        const std::string text = inner_mail(inside);
+        written_ = names;
+        last_name_ = last;
+        return text;
+    }
+
+    // How an attachment is sent.
+    enum Sent {
+        kSentBase64,
+        kSentQuoted,       // bytes as one logical line
+        kSentQuotedText,   // a text of many lines
+        kSentText,         // a text as it stands
+        kSentBytes,        // bytes as they stand
+        kSentMail,         // a mail attached whole
+        kSentUuencoded,
+    };
+
     std::mt19937 rng_;
+    int depth_ = 0;   // inside an attached mail
     int next_index_ = 0;
     Name last_name_;
     std::set<std::string> written_;

@@ -40,6 +40,9 @@ struct Attachment {
     std::string linux_file;    // the file it lands in; empty: name
     std::string windows_file;  // empty: as on Linux
     std::string dos_file;      // empty: as on Windows; DOS stores it in 8.3
+    std::optional<std::string> encoding;   // as sent ("": no field); unset: base64 or quoted-printable
+    std::string begin_name;    // uuencoded under a begin line naming this; empty: the body as it stands
+    bool blank_zeros = false;  // uuencoded with zero bits as blanks, the blanks ending a line dropped
 
     Attachment& as_quoted(std::string body = "")
     {
@@ -51,6 +54,20 @@ struct Attachment {
     Attachment& typed(std::string field) { type_field = std::move(field); return *this; }
     Attachment& disposed(std::string field) { disposition_field = std::move(field); return *this; }
     Attachment& beside_html() { related = true; return *this; }
+    // The body as it stands, under this encoding ("": none named).
+    Attachment& sent_as(std::string value)
+    {
+        encoding = std::move(value);
+        return *this;
+    }
+    Attachment& uuencoded(std::string value, std::string on_begin_line, bool blanks = false)
+    {
+        encoding = std::move(value);
+        begin_name = std::move(on_begin_line);
+        blank_zeros = blanks;
+        return *this;
+    }
+    bool as_is() const { return encoding && begin_name.empty(); }
     Attachment& lands(std::string on_linux, std::string on_windows = "", std::string on_dos = "")
     {
         linux_file = std::move(on_linux);
@@ -67,11 +84,12 @@ struct Attachment {
         return host == kLinux ? on_linux : host == kWine ? on_windows : on_dos;
     }
 
-    // A text keeps the mail's line ends where the host reads the mail as
-    // it stands; the Windows and DOS text reading gives LF for CR LF.
+    // A text, and a body sent as it stands, keep the mail's line ends
+    // where the host reads the mail as it stands; the Windows and DOS text
+    // reading gives LF for CR LF.
     std::string content_on(PlatformBit host, bool crlf_lines) const
     {
-        return quoted && crlf_lines && host == kLinux ? crlf(bytes) : bytes;
+        return (quoted || as_is()) && crlf_lines && host == kLinux ? crlf(bytes) : bytes;
     }
 };
 
@@ -114,19 +132,40 @@ std::string quoted_printable(const std::string& bytes)
     return body + line;
 }
 
+// uuencoded data lines of bytes, 45 bytes a line, then the count-0 line
+// and "end". blanks: zero bits as blanks, as older encoders wrote them,
+// and every line's trailing blanks dropped, as some relays do (so the
+// count-0 line is empty).
+std::string uu_lines(const std::string& bytes, bool blanks)
+{
+    return support::uu_data_lines(bytes, blanks, blanks) + (blanks ? "" : "`") + "\nend\n";
+}
+
+std::string uu_block(const std::string& begin_name, const std::string& bytes, bool blanks = false)
+{
+    return "begin 644 " + begin_name + "\n" + uu_lines(bytes, blanks);
+}
+
 // The body as sent, ended by the line end that the boundary after it
 // takes; gap: an empty line after base64 lines, as some senders write.
-// A text's own last line end stays its own.
+// A text's own last line end stays its own, and so does that of a body
+// sent as it stands.
 std::string body_of(const Attachment& a, std::size_t width, bool gap)
 {
     if (a.quoted)
         return (a.sent.empty() ? quoted_printable(a.bytes) : a.sent) + "\n";
+    if (!a.begin_name.empty())
+        return uu_block(a.begin_name, a.bytes, a.blank_zeros) + "\n";
+    if (a.as_is())
+        return a.bytes + "\n";
     return base64_lines(a.bytes, width, a.unpadded) + (gap ? "\n" : "");
 }
 
-std::string encoding_of(const Attachment& a)
+// The Content-Transfer-Encoding field, or nothing where none is sent.
+std::string encoding_field(const Attachment& a)
 {
-    return a.quoted ? "quoted-printable" : "base64";
+    const std::string value = a.encoding ? *a.encoding : a.quoted ? "quoted-printable" : "base64";
+    return value.empty() ? "" : "Content-Transfer-Encoding: " + value + "\n";
 }
 
 std::string type_field(const Attachment& a, const std::string& layouts_own)
@@ -259,7 +298,7 @@ std::string gmail(const Attachments& files)
         m += "--" + mixed + "\n" +
              type_field(a, "Content-Type: " + a.type + "; name=\"" + a.name + "\"\n") +
              disposition_field(a, "Content-Disposition: attachment; filename=\"" + a.name + "\"\n") +
-             "Content-Transfer-Encoding: " + encoding_of(a) + "\n"
+             encoding_field(a) +
              "Content-ID: <" + id + ">\n"
              "X-Attachment-Id: " + id + "\n"
              "\n" + body_of(a, 76, false);
@@ -324,7 +363,7 @@ std::string outlook(const Attachments& files)
                                                         a.bytes.size())) +
                (a.related ? "Content-ID: <image00" + std::to_string(n) + ".png@01DB5432.A1B2C3D0>\n"
                           : "") +
-               "Content-Transfer-Encoding: " + encoding_of(a) + "\n"
+               encoding_field(a) +
                "\n" + body_of(a, 76, true);
     };
     int n = 0;
@@ -367,7 +406,7 @@ std::string thunderbird(const Attachments& files)
         m += "--" + boundary + "\n" +
              type_field(a, "Content-Type: " + a.type + "; name=\"" + a.name + "\"\n") +
              disposition_field(a, "Content-Disposition: attachment; filename=\"" + a.name + "\"\n") +
-             "Content-Transfer-Encoding: " + encoding_of(a) + "\n"
+             encoding_field(a) +
              "\n" + body_of(a, 72, true);
     return m + "--" + boundary + "--\n";
 }
@@ -417,7 +456,7 @@ std::string apple_mail(const Attachments& files)
              type_field(a, "Content-Type: " + a.type + ";\n"
                            "\tx-unix-mode=0644;\n"
                            "\tname=\"" + a.name + "\"\n") +
-             "Content-Transfer-Encoding: " + encoding_of(a) + "\n"
+             encoding_field(a) +
              "\n" + body_of(a, 76, false) +
              "--" + mixed + "\n"
              "Content-Transfer-Encoding: 7bit\n"
@@ -450,7 +489,7 @@ std::string python_add_attachment(const Attachments& files)
     for (const auto& a : files)
         m += "--" + boundary + "\n" +
              type_field(a, "Content-Type: " + a.type + (a.quoted ? "; charset=\"utf-8\"" : "") + "\n") +
-             "Content-Transfer-Encoding: " + encoding_of(a) + "\n" +
+             encoding_field(a) +
              disposition_field(a, "Content-Disposition: attachment; filename=\"" + a.name + "\"\n") +
              "MIME-Version: 1.0\n"
              "\n" + body_of(a, 76, true);
@@ -478,8 +517,8 @@ std::string python_mimebase(const Attachments& files)
     for (const auto& a : files)
         m += "--" + boundary + "\n" +
              type_field(a, "Content-Type: " + a.type + "\n") +
-             "MIME-Version: 1.0\n"
-             "Content-Transfer-Encoding: " + encoding_of(a) + "\n" +
+             "MIME-Version: 1.0\n" +
+             encoding_field(a) +
              disposition_field(a, "Content-Disposition: attachment; filename=\"" + a.name + "\"\n") +
              "\n" + body_of(a, 76, true);
     return m + "--" + boundary + "--\n";
@@ -512,7 +551,7 @@ std::string phpmailer(const Attachments& files)
     for (const auto& a : files)
         m += "--" + boundary + "\n" +
              type_field(a, "Content-Type: " + a.type + "; name=" + a.name + "\n") +
-             "Content-Transfer-Encoding: " + encoding_of(a) + "\n" +
+             encoding_field(a) +
              disposition_field(a, "Content-Disposition: attachment; filename=" + a.name + "\n") +
              "\n" + body_of(a, 76, true);
     return m + "--" + boundary + "--\n";
@@ -544,6 +583,160 @@ std::string mode_e_pasted(const Attachments& files)
              "\tfilename=\"" + a.name + "\"\r\n"
              "\n" + mode_e_lines(a.bytes);
     return m + "--" + boundary + "--\n";
+}
+
+// A mail whose own header names its text: a single part, no boundary
+// declared, so the text runs to the end of the mail.
+std::string single_part(const Attachments& files)
+{
+    const Attachment& a = files.front();
+    return "From: Alice Example <alice@example.com>\n"
+           "To: team@example.org\n"
+           "Subject: Minutes of the meeting\n"
+           "Date: Tue, 22 Dec 2026 10:04:11 +0100\n"
+           "MIME-Version: 1.0\n" +
+           type_field(a, "Content-Type: " + a.type + "; name=\"" + a.name + "\"\n") +
+           encoding_field(a) + "\n" + a.bytes;
+}
+
+// A script's mail that declares no boundary: its texts, each named on
+// Content-Type, behind "--" lines of its own, and mode E output pasted
+// right after the last text. Each text ends where the next part begins.
+std::string script_without_boundary(const Attachments& files)
+{
+    const std::string separator = "=_order_4711";
+    std::string m =
+        "From: shop@example.com\n"
+        "To: orders@example.org\n"
+        "Subject: Order 4711\n"
+        "\n";
+    for (const auto& a : files)
+        if (a.as_is())
+            m += "--" + separator + "\n" +
+                 type_field(a, "Content-Type: " + a.type + "; name=\"" + a.name + "\"\n") +
+                 encoding_field(a) + "\n" + body_of(a, 76, false);
+        else
+            m += "Content-Transfer-Encoding: base64\r\n"
+                 "Content-Disposition: attachment;\n"
+                 "\tfilename=\"" + a.name + "\"\r\n"
+                 "\n" + mode_e_lines(a.bytes);
+    return m + "--" + separator + "--\n";
+}
+
+// An older mailer: each file a part of its own, uuencoded under its
+// begin line and an empty line after "end".
+std::string old_mailer(const Attachments& files)
+{
+    const std::string boundary = "=_old_mailer_0042";
+    std::string m =
+        "From: Bob Example <bob@example.net>\n"
+        "To: orders@example.org\n"
+        "Subject: Scans\n"
+        "MIME-Version: 1.0\n"
+        "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\n"
+        "\n"
+        "--" + boundary + "\n"
+        "Content-Type: text/plain; charset=us-ascii\n"
+        "\n"
+        "The scans, uuencoded.\n"
+        "\n";
+    for (const auto& a : files)
+        m += "--" + boundary + "\n" +
+             type_field(a, "Content-Type: application/octet-stream; name=\"" + a.name + "\"\n") +
+             encoding_field(a) +
+             disposition_field(a, "Content-Disposition: attachment; filename=\"" + a.name + "\"\n") +
+             "\n" + body_of(a, 76, false);
+    return m + "--" + boundary + "--\n";
+}
+
+// A news gateway's plain text with uuencoded blocks pasted into it, and
+// lines that only look like a block's first two: a begin line with a
+// sentence after it, and the block of an empty file.
+std::string uuencode_in_text(const Attachments& files)
+{
+    std::string m =
+        "From: Bob Example <bob@example.net>\n"
+        "Newsgroups: misc.test\n"
+        "Subject: The order files\n"
+        "MIME-Version: 1.0\n"
+        "Content-Type: text/plain; charset=us-ascii\n"
+        "Content-Transfer-Encoding: 7bit\n"
+        "\n"
+        "Hello,\n"
+        "\n"
+        "the shop's story:\n"
+        "begin 100 years ago\n"
+        "the war ended, and the shop opened soon after.\n"
+        "begin 644 now\n"
+        "HELLO WORLD\n"
+        "\n"
+        "An empty file first:\n"
+        "\n" + uu_block("empty.txt", "") + "\n";
+    for (const auto& a : files)
+        m += "Then " + a.name + ":\n\n" + uu_block(a.begin_name, a.bytes) + "\n";
+    return m + "Regards,\n-- \nBob\n";
+}
+
+// multipart/alternative holding seven multipart/related parts, each
+// declared and ended before the next, every one with an inline image;
+// then the outer part's own attachments. The outer boundary is longer
+// than the 70 characters RFC 2046 allows, as some senders write it.
+std::string related_parade(const Attachments& files)
+{
+    const std::string mixed =
+        "----=_Part_4711_1234567890.1766394251000_Newsletter_December_2026_"
+        "0123456789ABCDEF";
+    const std::string alternative = "----=_Part_4712_0987654321.1766394251000";
+    std::string m =
+        "From: News <news@example.com>\n"
+        "To: alice@example.com\n"
+        "Subject: The year in pictures\n"
+        "MIME-Version: 1.0\n"
+        "Content-Type: multipart/mixed;\n"
+        "\tboundary=\"" + mixed + "\"\n"
+        "\n"
+        "--" + mixed + "\n"
+        "Content-Type: multipart/alternative;\n"
+        "\tboundary=\"" + alternative + "\"\n"
+        "\n"
+        "--" + alternative + "\n"
+        "Content-Type: text/plain; charset=utf-8\n"
+        "Content-Transfer-Encoding: quoted-printable\n"
+        "\n"
+        "Seven editions, a picture each.\n"
+        "\n";
+    int n = 0;
+    for (const auto& a : files) {
+        if (!a.related)
+            continue;
+        const std::string related = "----=_Part_" + std::to_string(4720 + ++n) + "_related";
+        m += "--" + alternative + "\n"
+             "Content-Type: multipart/related;\n"
+             "\tboundary=\"" + related + "\"\n"
+             "\n"
+             "--" + related + "\n"
+             "Content-Type: text/html; charset=utf-8\n"
+             "Content-Transfer-Encoding: quoted-printable\n"
+             "\n"
+             "<html><body><p>Edition " + std::to_string(n) + "</p><img src=3D\"cid:" + a.name +
+             "\"></body></html>\n"
+             "--" + related + "\n" +
+             type_field(a, "Content-Type: " + a.type + "; name=\"" + a.name + "\"\n") +
+             encoding_field(a) +
+             "Content-ID: <" + a.name + ">\n"
+             "Content-Disposition: inline\n"
+             "\n" + body_of(a, 76, false) +
+             "--" + related + "--\n";
+    }
+    m += "--" + alternative + "--\n";
+    for (const auto& a : files)
+        if (!a.related)
+            m += "--" + mixed + "\n" +
+                 type_field(a, "Content-Type: " + a.type + "; name=\"" + a.name + "\"\n") +
+                 encoding_field(a) +
+                 disposition_field(a, "Content-Disposition: attachment; filename=\"" + a.name + "\"\n") +
+                 "\n" + body_of(a, 76, false);
+    return m + "--" + mixed + "--\n";
 }
 
 // ---- What the senders carry ---------------------------------------------------
@@ -586,6 +779,132 @@ const std::string kQuery =
     "\n"
     "-- \n"
     "Alice\n";
+
+// Texts sent as they stand (7bit, 8bit or with no encoding named):
+// lines that begin with "--" and "-----" rulers are text, and so, under a
+// declared boundary, is a line that looks like a field.
+const std::string kReleaseNotes =
+    "Release 2.4 of the order tool\n"
+    "\n"
+    "- the CSV export keeps leading zeros\n"
+    "--verbose now lists every file it reads\n"
+    "-----\n"
+    "Known problems: none.\n"
+    "\n"
+    "-- \n"
+    "Alice\n";
+
+const std::string kReadMe =
+    "Import notes\n"
+    "\n"
+    "Serve the export with this header:\n"
+    "Content-Type: text/csv; charset=utf-8\n"
+    "\n"
+    "--\n"
+    "Alice\n";
+
+// A CSV with a line longer than DOS reads at once.
+const std::string kStock =
+    "sku;name;stock;description\n"
+    "0042;Tea, green;120;\n"
+    "0043;Tea, black;80;" + support::repeat("loose leaf, ", 50) + "from the hills\n"
+    "0044;Cups;12;\"a \"\"quoted\"\" note\"\n";
+
+// Starts with an empty line of its own and ends with a signature.
+const std::string kMinutes =
+    "\n"
+    "Minutes of the meeting, 22 December 2026\n"
+    "----------------------------------------\n"
+    "\n"
+    "1. Caf\xc3\xa9 prices go up by 10 %.\n"
+    "2. The shop opens at 9.\n"
+    "--\n"
+    "-----\n"
+    "\n"
+    "-- \n"
+    "Alice\n";
+
+const std::string kOrderText =
+    "Order 4711\n"
+    "-----\n"
+    "2 x tea\n"
+    "1 x cups\n"
+    "\n"
+    "-- \n"
+    "shop\n";
+
+const std::string kTerms =
+    "Terms of sale\n"
+    "\n"
+    "Payment within 30 days.\n";
+
+// Forwarded mails, attached whole: each holds named attachments of its
+// own, which are its content and not the outer mail's attachments.
+const std::string kForwarded =
+    "Message-ID: <0b8e2f4a-1c3d-4e5f-8a9b-0c1d2e3f4a5b@example.net>\n"
+    "Date: Mon, 21 Dec 2026 16:20:00 +0100\n"
+    "MIME-Version: 1.0\n"
+    "From: Bob Example <bob@example.net>\n"
+    "To: Alice Example <alice@example.com>\n"
+    "Subject: Files for the order\n"
+    "Content-Type: multipart/mixed; boundary=\"------------Zq4Xw8Vn2Mb6Lc0Kd5Jf9Hg3\"\n"
+    "\n"
+    "This is a multi-part message in MIME format.\n"
+    "--------------Zq4Xw8Vn2Mb6Lc0Kd5Jf9Hg3\n"
+    "Content-Type: text/plain; charset=UTF-8; format=flowed\n"
+    "Content-Transfer-Encoding: 7bit\n"
+    "\n"
+    "The invoice and the terms are attached.\n"
+    "\n"
+    "--------------Zq4Xw8Vn2Mb6Lc0Kd5Jf9Hg3\n"
+    "Content-Type: application/pdf; name=\"invoice.pdf\"\n"
+    "Content-Disposition: attachment; filename=\"invoice.pdf\"\n"
+    "Content-Transfer-Encoding: base64\n"
+    "\n" + base64_lines(random_bytes(500, 127), 72, false) +
+    "\n"
+    "--------------Zq4Xw8Vn2Mb6Lc0Kd5Jf9Hg3\n"
+    "Content-Type: text/plain; charset=UTF-8; name=\"terms.txt\"\n"
+    "Content-Disposition: attachment; filename=\"terms.txt\"\n"
+    "Content-Transfer-Encoding: 7bit\n"
+    "\n"
+    "Payment within 30 days.\n"
+    "\n"
+    "--------------Zq4Xw8Vn2Mb6Lc0Kd5Jf9Hg3--\n";
+
+// Its text carries a uuencoded block too.
+const std::string kQuarterly =
+    "From: Carol Example <carol@example.org>\n"
+    "To: Alice Example <alice@example.com>\n"
+    "Subject: Quarterly figures\n"
+    "Date: Mon, 21 Dec 2026 08:00:00 +0000\n"
+    "Content-Type: multipart/mixed;\n"
+    "\tboundary=\"_002_DB9PR01MB1234A1B2C3D4E5F6EURP_\"\n"
+    "MIME-Version: 1.0\n"
+    "\n"
+    "--_002_DB9PR01MB1234A1B2C3D4E5F6EURP_\n"
+    "Content-Type: text/plain; charset=\"us-ascii\"\n"
+    "Content-Transfer-Encoding: 7bit\n"
+    "\n"
+    "The figures are attached, and last year's table as it came:\n"
+    "\n" + uu_block("table.txt", "2025;101;202\n") +
+    "\n"
+    "--_002_DB9PR01MB1234A1B2C3D4E5F6EURP_\n"
+    "Content-Type: application/vnd.openxmlformats-officedocument.spreadsheetml.sheet;\n"
+    "\tname=\"figures.xlsx\"\n"
+    "Content-Description: figures.xlsx\n" +
+    outlook_disposition("attachment; filename=\"figures.xlsx\"", 300) +
+    "Content-Transfer-Encoding: base64\n"
+    "\n" + base64_lines(random_bytes(300, 128), 76, false) +
+    "\n"
+    "--_002_DB9PR01MB1234A1B2C3D4E5F6EURP_\n"
+    "Content-Type: text/plain; name=\"summary.txt\"\n"
+    "Content-Description: summary.txt\n" +
+    outlook_disposition("attachment; filename=\"summary.txt\"", 12) +
+    "Content-Transfer-Encoding: 7bit\n"
+    "\n"
+    "Q4: up 4 %.\n"
+    "\n"
+    "--_002_DB9PR01MB1234A1B2C3D4E5F6EURP_--\n";
 
 // Attachments of 0 to 3 bytes and larger ones; the larger fill whole
 // lines, half of one, and many.
@@ -678,6 +997,13 @@ std::vector<std::pair<std::string, Attachment>> sender_specific()
         {"outlook", Attachment("B\xfc" "cher \x80.txt", "text/plain", random_bytes(33, 108))
                         .lands("b\xc3\xbc" "cher \xe2\x82\xac.txt", "", "b__cher____.txt")},
         {"outlook", Attachment("prices.csv", "text/csv", kPrices).as_quoted(kPricesSent)},
+        // A CSV sent 7bit, and a mail attached whole.
+        {"outlook", Attachment("Stock list.csv", "text/csv", kStock)
+                        .sent_as("7bit")
+                        .lands("stock list.csv", "", "stock_list.csv")},
+        {"outlook", Attachment("Quarterly figures.eml", "message/rfc822", kQuarterly)
+                        .sent_as("7bit")
+                        .lands("quarterly figures.eml", "", "quarterly_figures.eml")},
 
         // Thunderbird: a long name in RFC 2231 pieces on lines of their
         // own, keeping its case; names with blanks, made small; two
@@ -698,6 +1024,15 @@ std::vector<std::pair<std::string, Attachment>> sender_specific()
         {"thunderbird", Attachment("one.gif", "image/gif", random_bytes(43, 113))},
         {"thunderbird", Attachment("one.gif", "image/gif", random_bytes(44, 114)).lands("one-2.gif")},
         {"thunderbird", Attachment("query.txt", "text/plain; charset=UTF-8", kQuery).as_quoted()},
+        // A text sent 7bit, and a mail forwarded as an attachment.
+        {"thunderbird", Attachment("Release notes.txt", "text/plain; charset=UTF-8", kReleaseNotes)
+                            .sent_as("7bit")
+                            .lands("release notes.txt", "", "release_notes.txt")},
+        {"thunderbird", Attachment("Files for the order.eml", "message/rfc822", kForwarded)
+                            .sent_as("7bit")
+                            .typed("Content-Type: message/rfc822; charset=UTF-8;\n"
+                                   " name=\"Files for the order.eml\"\n")
+                            .lands("files for the order.eml", "", "files_for_the_order.eml")},
 
         // Apple Mail: an RFC 2231 name on the folded line, keeping its
         // case; the texts inside the inner multipart.
@@ -710,6 +1045,8 @@ std::vector<std::pair<std::string, Attachment>> sender_specific()
                            .lands(check, "", "____Check_list.pdf")},
         {"apple_mail", Attachment("prices.csv", "text/csv", kPrices).as_quoted(kPricesSent)},
         {"apple_mail", Attachment("query.txt", "text/plain", kQuery).as_quoted()},
+        // A text with no encoding named.
+        {"apple_mail", Attachment("ReadMe.txt", "text/plain", kReadMe).sent_as("")},
 
         // Python: characters some host can't hold, and an empty name.
         {"python_add_attachment",
@@ -742,6 +1079,9 @@ std::vector<std::pair<std::string, Attachment>> sender_specific()
                           .lands("caf\xc3\xa9 cr\xc3\xa8me.txt", "", "caf___cr__me.txt")},
         {"phpmailer", Attachment("logo.png", "image/png", random_bytes(61, 124)).without_pad()},
         {"phpmailer", Attachment("sign.png", "image/png", random_bytes(62, 125)).without_pad()},
+        // A mail attached as any file, in base64.
+        {"phpmailer", Attachment("Invoice-4711.eml", "message/rfc822", crlf(kForwarded))
+                          .lands("invoice-4711.eml")},
 
         // A script's name in raw UTF-8.
         {"mode_e_pasted", Attachment("\xc3\x9c" "bersicht.txt", "text/plain", random_bytes(40, 126))
@@ -754,6 +1094,72 @@ struct Sender {
     std::function<std::string(const Attachments&)> layout;
     bool with_quoted;
 };
+
+// Layouts that carry attachments of their own instead of the common ones.
+struct OwnMail {
+    const char* label;
+    std::function<std::string(const Attachments&)> layout;
+    Attachments files;
+};
+
+std::vector<OwnMail> own_mails()
+{
+    // Uuencoded with blanks, the old way: zero bytes end its lines (and
+    // lose their blanks), and its fourth line, 13 bytes from a "4",
+    // begins with "--".
+    std::string scan = random_bytes(148, 130);
+    for (std::size_t i = 0; i < scan.size(); ++i)
+        if (i % 45 >= 43 || i + 1 == scan.size())
+            scan[i] = '\0';
+    scan[135] = '4';
+
+    Attachments parade;
+    for (int n = 1; n <= 7; ++n)
+        parade.push_back(Attachment("image00" + std::to_string(n) + ".png", "image/png",
+                                    random_bytes(200 + n, 140 + n))
+                             .beside_html());
+    parade.push_back(Attachment("query.txt", "text/plain; charset=utf-8", kQuery).as_quoted());
+    parade.push_back(Attachment("report.pdf", "application/pdf", random_bytes(3000, 150)));
+    parade.push_back(Attachment("prices.csv", "text/csv", kPrices).as_quoted(kPricesSent));
+
+    return {
+        {"single_part", single_part,
+         {Attachment("Minutes.txt", "text/plain; charset=utf-8", kMinutes).sent_as("8bit")}},
+        {"script_without_boundary", script_without_boundary,
+         {Attachment("order.txt", "text/plain", kOrderText).sent_as(""),
+          Attachment("terms.txt", "text/plain", kTerms).sent_as("7bit"),
+          Attachment("order.dbf", "application/octet-stream", random_bytes(300, 131))}},
+        // The part's own name wins over the begin line's; a part named
+        // nowhere takes the begin line's, without its folder.
+        {"old_mailer", old_mailer,
+         {Attachment("Report.PDF", "application/pdf", random_bytes(1000, 132))
+              .uuencoded("x-uuencode", "REPORT.PDF")
+              .lands("report.pdf"),
+          Attachment("Pic.GIF", "image/gif", scan)
+              .uuencoded("uuencode", "pics/Pic.GIF", true)
+              .typed("Content-Type: application/octet-stream\n")
+              .disposed("")}},
+        // Begin lines name the files, as each host can hold them.
+        {"uuencode_in_text", uuencode_in_text,
+         {Attachment("Orders 2026.dbf", "", random_bytes(1000, 133))
+              .uuencoded("", "orders/Orders 2026.dbf")
+              .lands("Orders 2026.dbf", "", "Orders_2026.dbf"),
+          Attachment("sum.txt", "", "total 12\n").uuencoded("", "sum.txt"),
+          Attachment("Con.txt", "", random_bytes(10, 134))
+              .uuencoded("", "Con.txt")
+              .lands("Con.txt", "_Con.txt"),
+          Attachment("con a;b.txt", "", random_bytes(11, 135))
+              .uuencoded("", "con a;b.txt")
+              .lands("con a;b.txt", "", "con_a_b.txt"),
+          Attachment("my file.txt", "", random_bytes(12, 136))
+              .uuencoded("", "my file.txt")
+              .lands("my file.txt", "", "my_file.txt"),
+          Attachment("MY FILE.TXT", "", random_bytes(13, 137))
+              .uuencoded("", "MY FILE.TXT")
+              .lands("MY FILE.TXT", "MY FILE-2.TXT", "MY_FIL-2.TXT")}},
+        {"related_parade", related_parade, parade},
+    };
+}
 
 // The rows of one mail: one for the hosts that expect the same, named
 // after the first of them.
@@ -829,6 +1235,13 @@ void add_sender_cases(std::vector<Case>& cases)
             push_per_host(cases,
                           std::string("decode_sender_") + sender.label + (crlf_lines ? "_crlf" : "_lf"),
                           crlf_lines ? crlf(lf) : lf, files, crlf_lines);
+    }
+    for (const auto& mail : own_mails()) {
+        const std::string lf = mail.layout(mail.files);
+        for (bool crlf_lines : {false, true})
+            push_per_host(cases,
+                          std::string("decode_sender_") + mail.label + (crlf_lines ? "_crlf" : "_lf"),
+                          crlf_lines ? crlf(lf) : lf, mail.files, crlf_lines);
     }
 }
 

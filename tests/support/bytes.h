@@ -20,6 +20,37 @@ inline std::string random_bytes(std::size_t size, unsigned seed)
     return bytes;
 }
 
+// uuencoded data lines of bytes, 45 bytes a line, each ended by LF, as
+// uuencode writes them; zero_as_blank: zero bits as blanks, as older
+// encoders wrote them, where uuencode writes "`"; drop_trailing: the
+// blanks that end a line dropped (but the first line's, with keep_first),
+// as some relays do.
+inline std::string uu_data_lines(const std::string& bytes, bool zero_as_blank,
+                                 bool drop_trailing, bool keep_first = false)
+{
+    const auto sextet = [zero_as_blank](unsigned value) {
+        return value == 0 ? (zero_as_blank ? ' ' : '`') : static_cast<char>(' ' + value);
+    };
+    std::string text;
+    for (std::size_t at = 0; at < bytes.size(); at += 45) {
+        const std::string chunk = bytes.substr(at, 45);
+        std::string line(1, static_cast<char>(' ' + chunk.size()));
+        for (std::size_t i = 0; i < chunk.size(); i += 3) {
+            unsigned b[3] = {0, 0, 0};
+            for (std::size_t k = 0; k < 3 && i + k < chunk.size(); ++k)
+                b[k] = static_cast<unsigned char>(chunk[i + k]);
+            line += sextet(b[0] >> 2);
+            line += sextet((b[0] & 3) << 4 | b[1] >> 4);
+            line += sextet((b[1] & 15) << 2 | b[2] >> 6);
+            line += sextet(b[2] & 63);
+        }
+        if (drop_trailing && !(keep_first && at == 0))
+            line.erase(line.find_last_not_of(' ') + 1);
+        text += line + "\n";
+    }
+    return text;
+}
+
 // Plain RFC 2045 base64, without line breaks.
 inline std::string base64(const std::string& bytes)
 {
