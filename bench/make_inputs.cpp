@@ -2,10 +2,15 @@
 // and 64 MB, mails carrying each as one base64 attachment, the bare base64
 // body, a mail with a quoted-printable attachment of a few MB as one
 // logical line, and one with a 64 MB quoted-printable text of many lines.
+// Then, each at 4 MB and 64 MB: a 7bit text of many lines and random bytes
+// sent binary, each a named attachment written as it stands; random bytes
+// uuencoded into a begin/end block pasted into a nameless text part; a
+// nameless text of many lines followed by a small base64 attachment.
 //   make_inputs DIR
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <iostream>
 #include <string>
 
@@ -149,20 +154,90 @@ std::string text_lines(std::size_t size, std::uint64_t seed)
     return bytes;
 }
 
+// The same lines in 7-bit characters alone, as a part sent 7bit holds.
+std::string text_lines_7bit(std::size_t size, std::uint64_t seed)
+{
+    std::string bytes = text_lines(size, seed);
+    for (char& ch : bytes) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c > 126)
+            ch = static_cast<char>(33 + c % 94);
+    }
+    return bytes;
+}
+
+// Random bytes for a binary body. The line end before the closing line
+// belongs to that line, so a body ending in CR would lose it: it ends in
+// another byte.
+std::string binary_body(std::size_t size, std::uint64_t seed)
+{
+    std::string bytes = random_bytes(size, seed);
+    if (bytes[size - 1] == '\r')
+        bytes[size - 1] = '\0';
+    return bytes;
+}
+
+// A begin/end block as sharutils' uuencode writes it: lines of 45 bytes
+// ("M" and 60 characters), "`" for every 0, the last group padded with
+// zero bytes, then a line of count 0 and "end".
+std::string uuencoded(const std::string& bytes, const std::string& name)
+{
+    std::string text = "begin 644 " + name + "\n";
+    text.reserve(bytes.size() / 45 * 62 + 128);
+    const auto put = [&text](unsigned v) { text += v != 0 ? static_cast<char>(32 + v) : '`'; };
+    for (std::size_t i = 0; i < bytes.size(); i += 45) {
+        const std::size_t n = bytes.size() - i < 45 ? bytes.size() - i : 45;
+        put(static_cast<unsigned>(n));
+        for (std::size_t j = 0; j < n; j += 3) {
+            const unsigned a = static_cast<unsigned char>(bytes[i + j]);
+            const unsigned b = j + 1 < n ? static_cast<unsigned char>(bytes[i + j + 1]) : 0;
+            const unsigned c = j + 2 < n ? static_cast<unsigned char>(bytes[i + j + 2]) : 0;
+            put(a >> 2);
+            put((a << 4 | b >> 4) & 63);
+            put((b << 2 | c >> 6) & 63);
+            put(c & 63);
+        }
+        text += '\n';
+    }
+    return text + "`\nend\n";
+}
+
+// A mail that declares its boundary, of the given parts: each its header
+// fields, the empty line and its body.
+std::string multipart(std::initializer_list<std::string> parts)
+{
+    std::string text = "From: bench@example.com\n"
+                       "To: site@example.com\n"
+                       "Subject: benchmark\n"
+                       "MIME-Version: 1.0\n"
+                       "Content-Type: multipart/mixed; boundary=\"bench-boundary\"\n"
+                       "\n";
+    for (const std::string& part : parts)
+        text += "--bench-boundary\n" + part + "\n";
+    return text + "--bench-boundary--\n";
+}
+
+std::string attachment(const std::string& name, const std::string& encoding, const std::string& body,
+                       const std::string& type = "application/octet-stream")
+{
+    return "Content-Type: " + type + "; name=\"" + name + "\"\n"
+           "Content-Transfer-Encoding: " + encoding + "\n"
+           "Content-Disposition: attachment; filename=\"" + name + "\"\n"
+           "\n" + body;
+}
+
+// A nameless plain text part.
+std::string text_part(const std::string& body)
+{
+    return "Content-Type: text/plain; charset=us-ascii\n"
+           "Content-Transfer-Encoding: 7bit\n"
+           "\n" + body;
+}
+
 std::string mail(const std::string& name, const std::string& encoding, const std::string& body,
                  const std::string& type = "application/octet-stream")
 {
-    return "From: bench@example.com\n"
-           "To: site@example.com\n"
-           "Subject: benchmark\n"
-           "MIME-Version: 1.0\n"
-           "Content-Type: multipart/mixed; boundary=\"bench-boundary\"\n"
-           "\n"
-           "--bench-boundary\n"
-           "Content-Type: " + type + "; name=\"" + name + "\"\n"
-           "Content-Transfer-Encoding: " + encoding + "\n"
-           "Content-Disposition: attachment; filename=\"" + name + "\"\n"
-           "\n" + body + "\n--bench-boundary--\n";
+    return multipart({attachment(name, encoding, body, type)});
 }
 
 void write(const std::string& path, const std::string& bytes)
@@ -201,5 +276,26 @@ int main(int argc, char** argv)
     write(dir + "qplines.eml",
           mail("qplines.out", "quoted-printable", quoted_printable_lines(lines),
                "text/plain; charset=iso-8859-1"));
+
+    const std::string small4k = random_bytes(4u << 10, 0x9E3779B97F4A7C15ull + (4u << 10));
+    for (const auto& [suffix, size] : {std::pair<std::string, std::size_t>{"-4m", 4u << 20},
+                                       {"", 64u << 20}}) {
+        const std::string text = text_lines_7bit(size, 44 + size);
+        write(dir + "id7bit" + suffix + ".txt", text);
+        write(dir + "id7bit" + suffix + ".eml",
+              mail("id7bit" + suffix + ".out", "7bit", text, "text/plain; charset=us-ascii"));
+        const std::string binary = binary_body(size, 45 + size);
+        write(dir + "idbin" + suffix + ".bin", binary);
+        write(dir + "idbin" + suffix + ".eml", mail("idbin" + suffix + ".out", "binary", binary));
+        const std::string file = random_bytes(size, 46 + size);
+        const std::string block = uuencoded(file, "uu" + suffix + ".out");
+        write(dir + "uu" + suffix + ".bin", file);
+        write(dir + "uu" + suffix + ".uue", block);
+        write(dir + "uu" + suffix + ".eml",
+              multipart({text_part("Here is the file you asked for.\n\n" + block)}));
+        write(dir + "nameless" + suffix + ".eml",
+              multipart({text_part(text),
+                         attachment("nameless" + suffix + ".out", "base64", base64_lines(small4k))}));
+    }
     return 0;
 }
