@@ -5,7 +5,9 @@
 // Besides the sanitizers it checks that the message file is never changed,
 // that attachment files are plain files directly in the working folder,
 // that every name printed on a normal run names such a file, and that the
-// attachments together never hold more bytes than the message.
+// attachments together never hold more bytes than the message could give:
+// a uuencoded line of a count and its line end, the shortest, gives up to
+// 63 bytes, so at most 32 for each byte of the message.
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -100,8 +102,8 @@ void check_run(const std::string& message, bool with_target)
         if (entry.path() != s.message)
             written += entry.file_size();
     }
-    if (written > message.size())
-        fuzz::fail("attachments hold more bytes than the message");
+    if (written > 32 * message.size())
+        fuzz::fail("attachments hold more bytes than the message could give");
 
     if (status == fuzz::kReturned && !with_target) {
         // Nothing failed, so every name went to standard output.
