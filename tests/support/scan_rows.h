@@ -997,6 +997,14 @@ inline const std::vector<ScanRow>& scan_rows()
              "Content-Disposition: attachment; filename=a.bin\n\r"
              "Content-Transfer-Encoding: base64\n\r\n\rQUJD\n\r",
              "a.bin\n", {{"a.bin", "ABC"}}},
+            // An unclosed quoted name on the line after a nameless disposition
+            // ends before that line's CR LF.
+            {"unclosed_name_after_a_nameless_disposition", "unclosed_name_after_a_nameless_disposition",
+             "Content-Disposition: attachment\n"
+             "X-A: name=\"Abc.txt\n"
+             "\n"
+             "QUJD\n",
+             "Abc.txt\n", {{"Abc.txt", "QUJD\n"}}, "", kAllPlatforms, true},
             // Once the part has a disposition's name, the line after a nameless
             // disposition gives none and is read as any other.
             {"nameless_disposition_after_a_named_one", "nameless_disposition_after_a_named_one",
@@ -1010,8 +1018,13 @@ inline const std::vector<ScanRow>& scan_rows()
              "Content-Transfer-Encoding: base64\n"
              "Content-Disposition: attachment; filename=c.bin\n"
              "Content-Disposition: attachment\n"
-             "REVG\n",
-             "a.bin\nc.bin\n", {{"a.bin", "ABC"}, {"c.bin", "DEF"}}},
+             "REVG\n"
+             "\n"
+             "Content-Transfer-Encoding: base64\n"
+             "Content-Disposition: attachment; filename=e.bin\n"
+             "Content-Disposition: attachment\n"
+             "Content-Type: x/y; name=f.bin\n",
+             "a.bin\nc.bin\ne.bin\n", {{"a.bin", "ABC"}, {"c.bin", "DEF"}, {"e.bin", ""}}},
         };
     }();
     return rows;
