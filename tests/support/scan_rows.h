@@ -60,6 +60,17 @@ inline const std::vector<ScanRow>& scan_rows()
     using namespace std::string_literals;
     static const std::vector<ScanRow> rows = [] {
         const std::string kIllegal = "Character count illegal!\n";
+        // A mail with an attachment of its own, to be attached to another.
+        const std::string kAttachedMail =
+            "Subject: inner\n"
+            "Content-Type: multipart/mixed; boundary=in\n"
+            "\n"
+            "--in\n"
+            "Content-Transfer-Encoding: base64\n"
+            "Content-Disposition: attachment; filename=inner.bin\n"
+            "\n"
+            "QUJD\n"
+            "--in--";
         return std::vector<ScanRow>{
             // ---- The scan in the test's process ----------------------------
             {"typical_message", "",
@@ -864,39 +875,18 @@ inline const std::vector<ScanRow>& scan_rows()
              "--o\n"
              "Content-Type: message/rfc822; name=\"Fwd.eml\"\n"
              "Content-Disposition: attachment; filename=\"fwd.eml\"\n"
-             "\n"
-             "Subject: inner\n"
-             "Content-Type: multipart/mixed; boundary=in\n"
-             "\n"
-             "--in\n"
-             "Content-Transfer-Encoding: base64\n"
-             "Content-Disposition: attachment; filename=inner.bin\n"
-             "\n"
-             "QUJD\n"
-             "--in--\n"
-             "--o--\n",
+             "\n" +
+             kAttachedMail + "\n--o--\n",
              "fwd.eml\n",
-             {{"fwd.eml",
-               "Subject: inner\nContent-Type: multipart/mixed; boundary=in\n\n--in\n"
-               "Content-Transfer-Encoding: base64\n"
-               "Content-Disposition: attachment; filename=inner.bin\n\nQUJD\n--in--"}},
+             {{"fwd.eml", kAttachedMail}},
              "", kAllPlatforms, true},
             {"attached_mail_without_a_name_is_scanned", "attached_mail_without_a_name_is_scanned",
              "Content-Type: multipart/mixed; boundary=o\n"
              "\n"
              "--o\n"
              "Content-Type: message/rfc822\n"
-             "\n"
-             "Subject: inner\n"
-             "Content-Type: multipart/mixed; boundary=in\n"
-             "\n"
-             "--in\n"
-             "Content-Transfer-Encoding: base64\n"
-             "Content-Disposition: attachment; filename=inner.bin\n"
-             "\n"
-             "QUJD\n"
-             "--in--\n"
-             "--o--\n",
+             "\n" +
+             kAttachedMail + "\n--o--\n",
              "inner.bin\n", {{"inner.bin", "ABC"}}},
 
             // ---- Uuencoded files -----------------------------------------------
