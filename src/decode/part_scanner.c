@@ -316,7 +316,7 @@ static void make_byte_kinds(void)
     }
 }
 
-static int pass_plain_lines(reader *source)
+static int pass_plain_lines(reader *source, int text_met)
 {
     const unsigned char *at;
     const unsigned char *stop;
@@ -334,11 +334,15 @@ static int pass_plain_lines(reader *source)
                                                                 ? stop - at : LINE_SIZE - 1));
         if (lf == NULL)
             break;
-        if (*at != ' ' && *at != '\t') {
+        if (text_met) {
+            /* Only a field the scan reads matters any more. */
+            if (*at == 'c' || *at == 'C')
+                break;
+        } else if (*at != ' ' && *at != '\t') {
             for (name_end = at; name_end < lf && (byte_kinds[*name_end] & TOKEN); name_end++)
                 ;
             if (name_end == at || *name_end != ':')
-                passed = 1;     /* a line of text */
+                passed = text_met = 1;      /* a line of text */
             else if (*at == 'c' || *at == 'C')
                 break;          /* a field the scan may read */
         }
@@ -370,7 +374,8 @@ static void scan_header(part_found *part, reader *source)
     type_multipart = 0;
     plain_since_uu = 1;
     for (;;) {
-        if (!recognised && !after_nameless && line_begins && pass_plain_lines(source))
+        if (!recognised && !after_nameless && line_begins
+            && pass_plain_lines(source, part->plain_since_name && plain_since_uu))
             part->plain_since_name = plain_since_uu = 1;
         if (!read_unit(&line, &field, source))
             break;
