@@ -1,6 +1,7 @@
 /* The vector paths of the base64 loops, of the quoted-printable decoder's
- * plain bytes and of the text reading's search, where GCC or clang builds
- * for x86 (HOST_VECTOR). The plain code calls the steps at the end: each
+ * plain bytes, of the text reading's search and of the scanner's passing
+ * over of text, where GCC or clang builds for x86 (HOST_VECTOR). The
+ * plain code calls the steps at the end: each
  * takes what it can on the run's path and moves the variables it is given
  * past that, and the plain loop behind it goes on from there. Where the
  * build has no vector paths the steps are nothing at all, not even a test
@@ -58,6 +59,16 @@ unsigned vector_plain_run(const unsigned char *text, const unsigned char *stop,
 const unsigned char *vector_find_controls(int path, const unsigned char *text,
                                           const unsigned char *stop);
 
+/* For the scanner's passing over of a text: from the line start at text,
+ * past every line that begins with a byte for which passes[byte] is
+ * non-zero and has its LF fewer than longest bytes after its start, 64
+ * bytes a step; returns the first line start it did not pass, where
+ * fewer than a step's bytes are left before stop or a line runs on to
+ * longest bytes: the plain loop goes on from there. */
+const unsigned char *vector_pass_lines(int path, const unsigned char *text,
+                                       const unsigned char *stop,
+                                       const unsigned char *passes, unsigned longest);
+
 /* The steps. A function that takes them first declares the run's path
  * with VECTOR_PATH(path), read once, and hands it to each. */
 #define VECTOR_PATH(name) int name = vector_path()
@@ -105,6 +116,13 @@ const unsigned char *vector_find_controls(int path, const unsigned char *text,
         if ((path) != PATH_PLAIN) \
             (at) = vector_find_controls(path, at, stop); \
     } while (0)
+
+/* at moves on past the lines of a text that passes lets it pass. */
+#define VECTOR_PASS_LINES(path, at, stop, passes, longest) \
+    do { \
+        if ((path) != PATH_PLAIN) \
+            (at) = vector_pass_lines(path, at, stop, passes, longest); \
+    } while (0)
 #else
 /* The path is a constant that costs nothing, and the steps are none. */
 #define VECTOR_PATH(name) enum { name = PATH_PLAIN }
@@ -112,6 +130,7 @@ const unsigned char *vector_find_controls(int path, const unsigned char *text,
 #define VECTOR_DECODE_GROUPS(path, at, stop, block, used, size, free_line_end) ((void)0)
 #define VECTOR_PLAIN_RUN(path, at, stop, to) ((void)0)
 #define VECTOR_FIND_CONTROL(path, at, stop) ((void)0)
+#define VECTOR_PASS_LINES(path, at, stop, passes, longest) ((void)0)
 #endif
 
 #endif

@@ -38,4 +38,10 @@ int decode_quantum(const unsigned char *group, unsigned char *decoded);
 int decode_base64_body(reader *source);
 int decode_quoted_printable(reader *source);
 
+/* The scanner's passing over of a text once a line of text has been met:
+ * from the line start at on, past each line up to an LF within 511 bytes
+ * that begins with none of a line end, "-", "b", "c" and "C"; returns the
+ * first line start it did not pass. */
+const unsigned char *pass_text_lines(const unsigned char *at, const unsigned char *stop);
+
 #endif

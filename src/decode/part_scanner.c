@@ -10,6 +10,7 @@
 #include "header_field.h"
 #include "host.h"
 #include "report.h"
+#include "vector.h"
 
 #define NO_ENCODING ENCODING_NONE
 #define BASE64 ENCODING_BASE64
@@ -294,16 +295,14 @@ static int recognise(part_found *part)
     return 1;
 }
 
-/* Passes over, straight in the read buffer, the lines that stand whole
- * in it (up to an LF within 511 bytes) and change nothing but whether a
- * line of text was met: continuation lines, fields whose name begins
- * with neither "c" nor "C", and plain lines that begin with neither a
- * line end, "-" nor "b". Returns non-zero where it passed a plain line. */
 /* Per byte: PASSES where a line may begin with it and be passed over,
- * TOKEN where it may stand in a header line's name. */
+ * TOKEN where it may stand in a header line's name; and where, once a
+ * line of text has been met, a line that begins with it is passed over
+ * (no field the scan reads begins with it either). */
 #define PASSES 1
 #define TOKEN 2
 static unsigned char byte_kinds[256];
+static unsigned char text_passes[256];
 
 static void make_byte_kinds(void)
 {
@@ -313,9 +312,34 @@ static void make_byte_kinds(void)
         byte_kinds[ch] = (unsigned char)(ch > ' ' && ch < 0x7F && ch != ':' ? TOKEN : 0);
         if (ch != '\n' && ch != '\r' && ch != '-' && ch != 'b')
             byte_kinds[ch] |= PASSES;
+        text_passes[ch] = (unsigned char)((byte_kinds[ch] & PASSES) && ch != 'c' && ch != 'C');
     }
 }
 
+const unsigned char *pass_text_lines(const unsigned char *at, const unsigned char *stop)
+{
+    const unsigned char *lf;
+    VECTOR_PATH(path);
+
+    if (byte_kinds['a'] == 0)
+        make_byte_kinds();
+    for (;;) {
+        VECTOR_PASS_LINES(path, at, stop, text_passes, LINE_SIZE - 1);
+        if (at == stop || !text_passes[*at])
+            return at;
+        lf = (const unsigned char *)memchr(at, '\n', (size_t)(stop - at < LINE_SIZE - 1
+                                                                ? stop - at : LINE_SIZE - 1));
+        if (lf == NULL)
+            return at;
+        at = lf + 1;
+    }
+}
+
+/* Passes over, straight in the read buffer, the lines that stand whole
+ * in it (up to an LF within 511 bytes) and change nothing but whether a
+ * line of text was met: continuation lines, fields whose name begins
+ * with neither "c" nor "C", and plain lines that begin with neither a
+ * line end, "-" nor "b". Returns non-zero where it passed a plain line. */
 static int pass_plain_lines(reader *source, int text_met)
 {
     const unsigned char *at;
@@ -330,15 +354,16 @@ static int pass_plain_lines(reader *source, int text_met)
     at = source->data + source->next;
     stop = source->data + source->end;
     while (at < stop && (byte_kinds[*at] & PASSES)) {
+        if (text_met) {
+            /* Only a field the scan reads matters any more. */
+            at = pass_text_lines(at, stop);
+            break;
+        }
         lf = (const unsigned char *)memchr(at, '\n', (size_t)(stop - at < LINE_SIZE - 1
                                                                 ? stop - at : LINE_SIZE - 1));
         if (lf == NULL)
             break;
-        if (text_met) {
-            /* Only a field the scan reads matters any more. */
-            if (*at == 'c' || *at == 'C')
-                break;
-        } else if (*at != ' ' && *at != '\t') {
+        if (*at != ' ' && *at != '\t') {
             for (name_end = at; name_end < lf && (byte_kinds[*name_end] & TOKEN); name_end++)
                 ;
             if (name_end == at || *name_end != ':')

@@ -1,5 +1,6 @@
-// The plain, SSSE3 and AVX2 paths of both base64 loops and of the
-// quoted-printable decoder on the same input must give the same bytes.
+// The plain, SSSE3 and AVX2 paths of both base64 loops, of the
+// quoted-printable decoder and of the scanner's passing over of text on
+// the same input must give the same bytes.
 // The decoders see the input as it stands and bodies made from it:
 // mostly alphabet characters, with line ends, pads, invalid bytes,
 // blanks and boundary lines wherever the input puts them, so that each
@@ -49,6 +50,25 @@ std::string body_of(const std::string& input)
     return body;
 }
 
+// A text of lines made from the input: each byte below 0xF0 a letter or
+// a blank, the others a line end, a line of 500 to 520 letters, or a byte
+// that stops the passing ("-", "b", "c", CR).
+std::string lines_of(const std::string& input)
+{
+    static const char* const breaks[] = {"\n", "\n", "\n", "\n", "\n-", "\nb", "\nC", "\r\n"};
+    std::string text;
+    for (const char ch : input) {
+        const unsigned byte = static_cast<unsigned char>(ch);
+        if (byte < 0xE0)
+            text += byte % 7 == 0 ? ' ' : static_cast<char>('d' + byte % 20);
+        else if (byte < 0xF0)
+            text += breaks[byte % 8];
+        else
+            text += "\n" + std::string(500 + byte % 21, 'x');
+    }
+    return text;
+}
+
 void compare_decoders(int (*decoder)(reader*), const std::string& body, unsigned buffer_size)
 {
     fuzz::DecoderRun first;
@@ -88,6 +108,30 @@ std::string encode_in_place(int path, const std::string& bytes, unsigned line_co
     return std::string(reinterpret_cast<const char*>(block.data()), 77 * line_count);
 }
 
+// The scanner's passing over of text stops at the same line start on
+// every path, from each of the first line starts of the text.
+void compare_passes(const std::string& text)
+{
+    const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* stop = begin + text.size();
+    for (std::size_t from = 0, starts = 0; from <= text.size() && starts < 8; ++from) {
+        if (from > 0 && text[from - 1] != '\n')
+            continue;
+        ++starts;
+        const unsigned char* plain = nullptr;
+        for (const int path : kPaths) {
+            if (!offered(path))
+                continue;
+            vector_run_path = path;
+            const unsigned char* passed = pass_text_lines(begin + from, stop);
+            if (path == PATH_PLAIN)
+                plain = passed;
+            else if (passed != plain)
+                fuzz::fail("path " + std::to_string(path) + " passed text otherwise than the plain one");
+        }
+    }
+}
+
 void compare_encoders(const std::string& bytes)
 {
     const unsigned line_count = static_cast<unsigned>(bytes.size() / 57);
@@ -119,6 +163,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         boundaries_forget();
     }
     compare_encoders(input);
+    compare_passes(input);
+    compare_passes(lines_of(input));
     vector_run_path = -1;
     return 0;
 }

@@ -15,6 +15,7 @@
 
 #include "common.h"
 #include "decode.h"
+#include "vector.h"
 #include "stream_helpers.h"
 #include "support/files.h"
 #include "support/scan_rows.h"
@@ -410,6 +411,48 @@ TEST_F(DecodeSourceDeathTest, AttachmentOverALinkToTheMessageIsRefused) {
     expect_exit(message_, 4, "");
     EXPECT_EQ(printed_, "Can't open [" + dir_ + "link.eml] for write\n");
     EXPECT_EQ(read_file(message_), text);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Passing over a text's lines: every path stops at the same line start.
+
+namespace {
+
+TEST(PassTextLines, StopsAtTheSameLineOnEveryPath) {
+    std::string text;
+    for (int n = 0; n < 400; ++n) {
+        text += std::string(static_cast<std::size_t>(n * 37 % 130 + 1), 'd' + n % 3) + "\n";
+        if (n % 97 == 96) text += std::string(502 + n % 9, 'x') + "\n";
+    }
+    const std::vector<std::pair<std::string, std::size_t>> cases = {
+        {text + "-- stops here\n" + text, text.size()},
+        {text + "begin 644 x\n", text.size()},
+        {text + "Content-Type: x\n", text.size()},
+        {text + "\r\n", text.size()},
+        {text + "\n", text.size()},
+        {text + std::string(511, 'y') + "\n", text.size()},     // longer than a line taken whole
+        {text + std::string(510, 'y') + "\n", text.size() + 511},
+        {text + "no line end", text.size()},
+        {text, text.size()},
+    };
+    const auto paths = {PATH_PLAIN, PATH_SSSE3, PATH_AVX2};
+    for (const auto& [input, stopped_at] : cases) {
+        const auto* begin = reinterpret_cast<const unsigned char*>(input.data());
+        for (const int path : paths) {
+            if ((path == PATH_SSSE3 && !__builtin_cpu_supports("ssse3")) ||
+                (path == PATH_AVX2 && !__builtin_cpu_supports("avx2")))
+                continue;
+            vector_run_path = path;
+            for (std::size_t from : {std::size_t{0}, std::size_t{1}, text.find('\n') + 1})
+                if (from == 0 || input[from - 1] == '\n')
+                    EXPECT_EQ(pass_text_lines(begin + from, begin + input.size()) - begin,
+                              static_cast<long>(stopped_at))
+                        << "path " << path << " from " << from;
+        }
+    }
+    vector_run_path = -1;
 }
 
 }  // namespace
