@@ -39,6 +39,8 @@ std::string windows_path(const std::string& path)
     return result;
 }
 
+constexpr int kWineAttempts = 3;
+
 class LinuxPlatform : public Platform {
 public:
     LinuxPlatform(const Options& options, bool wine) : options_(options), wine_(wine)
@@ -56,10 +58,17 @@ public:
         std::vector<Result> results;
         for (const Case* c : cases) {
             Result result;
-            try {
-                run_one(*c, result);
-            } catch (const std::exception& e) {
-                result.setup_error = e.what();
+            // Under load Wine's client can lose its server, and that run
+            // says nothing of the program: it runs again, from a fresh folder.
+            for (int attempt = 0; attempt < kWineAttempts; ++attempt) {
+                result = Result();
+                try {
+                    run_one(*c, result);
+                } catch (const std::exception& e) {
+                    result.setup_error = e.what();
+                }
+                if (!wine_ || result.err.find("wine client error") == std::string::npos)
+                    break;
             }
             results.push_back(std::move(result));
         }
