@@ -244,6 +244,19 @@ static void pass_line_over(reader *source, unsigned char *line)
         ;
 }
 
+/* Each byte's six bits where it may stand in a data line, BAD_BYTE
+ * where it may not. */
+#define BAD_BYTE 0x80
+static unsigned char uu_values[256];
+
+static void make_uu_values(void)
+{
+    int ch;
+
+    for (ch = 0; ch < 256; ch++)
+        uu_values[ch] = (unsigned char)(is_uu_byte(ch) ? UU_VALUE(ch) : BAD_BYTE);
+}
+
 /* A whole data line that stands in the read buffer with all the bytes
  * its count needs, decoded straight from there into the sink; 0 for any
  * other line, which the line rules take. */
@@ -253,8 +266,8 @@ static int decode_line_in_buffer(reader *source, int declared)
     const unsigned char *lf;
     const unsigned char *group;
     unsigned char *out;
-    unsigned available, content, count, n;
-    unsigned long bits;
+    unsigned available, content, count, n, need;
+    unsigned a, b, c, d, bad;
 
     if (HOST_WRITE_SIZE < 66)
         return 0;                   /* no room for a line's bytes */
@@ -268,21 +281,34 @@ static int decode_line_in_buffer(reader *source, int declared)
     content = (unsigned)(lf - at);
     if (content > 0 && at[content - 1] == '\r')
         content--;
-    if (content == 0 || !is_data_line(at, content))
+    if (content == 0)
         return 0;
-    count = UU_VALUE(at[0]);
-    if (count == 0 || content < 1 + 4 * ((count + 2) / 3))
+    if (uu_values[0] != BAD_BYTE)
+        make_uu_values();
+    count = uu_values[at[0]];
+    need = 1 + 4 * ((count + 2) / 3);
+    if (count == 0 || count == BAD_BYTE || content < need)
         return 0;
     if (HOST_WRITE_SIZE - sink_used < 66)
         sink_flush();
+    /* The bytes go into the sink's block, but count only once the whole
+     * line has shown itself a data line. */
     out = sink_block + sink_used;
+    bad = 0;
     for (n = 0, group = at + 1; n < count; n += 3, group += 4, out += 3) {
-        bits = (unsigned long)UU_VALUE(group[0]) << 18 | (unsigned long)UU_VALUE(group[1]) << 12
-             | UU_VALUE(group[2]) << 6 | UU_VALUE(group[3]);
-        out[0] = (unsigned char)(bits >> 16);
-        out[1] = (unsigned char)(bits >> 8);
-        out[2] = (unsigned char)bits;
+        a = uu_values[group[0]];
+        b = uu_values[group[1]];
+        c = uu_values[group[2]];
+        d = uu_values[group[3]];
+        bad |= a | b | c | d;
+        out[0] = (unsigned char)(a << 2 | b >> 4);
+        out[1] = (unsigned char)(b << 4 | c >> 2);
+        out[2] = (unsigned char)(c << 6 | d);
     }
+    for (n = need; n < content; n++)
+        bad |= uu_values[at[n]];
+    if (bad & BAD_BYTE)
+        return 0;
     sink_used += count;
     source->next += (unsigned)(lf - at) + 1;
     return 1;
