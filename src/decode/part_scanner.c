@@ -321,7 +321,7 @@ const unsigned char *pass_text_lines(const unsigned char *at, const unsigned cha
     const unsigned char *lf;
     VECTOR_PATH(path);
 
-    if (byte_kinds['a'] == 0)
+    if (!(byte_kinds[0] & PASSES))
         make_byte_kinds();
     for (;;) {
         VECTOR_PASS_LINES(path, at, stop, text_passes, LINE_SIZE - 1);
@@ -348,7 +348,7 @@ static int pass_plain_lines(reader *source, int text_met)
     const unsigned char *name_end;
     int passed;
 
-    if (byte_kinds['a'] == 0)
+    if (!(byte_kinds[0] & PASSES))
         make_byte_kinds();
     passed = 0;
     at = source->data + source->next;

@@ -7,6 +7,7 @@
 
 #if HOST_VECTOR
 #include <immintrin.h>
+#include <stddef.h>
 
 /* The twin of pass_avx2; the two differ only in how a step's mask is
  * made, and this one is the one to read. */
@@ -28,7 +29,7 @@ static const unsigned char *pass_ssse3(const unsigned char *text, const unsigned
         ends = 0;
         for (k = 0; k < 4; k++)
             ends |= (unsigned long long)(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(
-                        _mm_loadu_si128((const __m128i *)(window + 16 * k)), lf))
+                        _mm_loadu_si128((const __m128i *)(window + (size_t)16 * k)), lf))
                     << (16 * k);
         /* The line being passed began at or before the step, so each of
          * the step's line ends ends a line in turn. */
