@@ -292,8 +292,11 @@ static int find_pieces(const header_field *field, const char *attribute)
         if (text[n] != '=') {
             if (text[n] < '0' || text[n] > '9')
                 continue;
+            /* Past 999 a number is no piece kept, however many digits
+             * follow: it stays at 1000 rather than wrap. */
             for (; n < field->length && text[n] >= '0' && text[n] <= '9'; n++)
-                number = number * 10 + (unsigned)(text[n] - '0');
+                if (number <= 999)
+                    number = number * 10 + (unsigned)(text[n] - '0');
             encoded = text[n] == '*';
             if (encoded)
                 n++;

@@ -744,6 +744,13 @@ inline const std::vector<ScanRow>& scan_rows()
              "Content-Transfer-Encoding: base64\n\nQUJD\n\n",
              "x.txt\na.txt\n", {{"x.txt", "A=B"}, {"a.txt", "ABC"}}},
 
+            // A piece number past 999 is no piece: on no host does it wrap
+            // round to the first.
+            {"", "rfc_2231_piece_numbers_do_not_wrap",
+             disposed("attachment;\n filename*65536*=evil;\n filename*4294967296*=evil;\n"
+                      " filename*0*=utf-8''real.bin"),
+             "real.bin\n", {{"real.bin", "ABC"}}},
+
             // ---- Parts sent as they stand --------------------------------------
             // The body begins right after the header's empty line and ends at a
             // closing line, whose line end before it is not written.

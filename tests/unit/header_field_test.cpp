@@ -127,6 +127,13 @@ TEST(DispositionName, Rfc2231) {
         {"a bad escape stays", "Content-Disposition: attachment;\n filename*=utf-8''100%zz.txt\n",
          "100%zz.txt"},
         {"quoted value", "Content-Disposition: attachment;\n filename*=\"utf-8''a%20b.txt\"\n", "a b.txt"},
+        // A piece number past 999 is no piece, however many digits it has:
+        // none of these wraps round to piece 0 or 1.
+        {"piece numbers past 999 are not kept",
+         "Content-Disposition: attachment;\n filename*4294967296*=evil;\n filename*65536*=evil;\n"
+         " filename*4294967297=evil;\n filename*1000=evil;\n filename*99999999999999999999=evil;\n"
+         " filename*0*=utf-8''real;\n filename*1=\".txt\"\n",
+         "real.txt"},
     }, disposition);
 }
 
