@@ -168,6 +168,29 @@ TEST(FailingStandardOutput, StopsAtTheNameWhoseLineFails)
                   n < files.size() ? "ABC" : "<missing>") << names[n];
 }
 
+// Standard error closed or full: "Character count illegal!" fails to be
+// written, and the names after it still go to standard output as lines of
+// the answer, every file written, with the normal status.
+TEST(FailingStandardError, LeavesTheNamesWhereTheyGo)
+{
+    for (const char* err : {"-", "/dev/full"}) {
+        SCOPED_TRACE(err);
+        Site site;
+        const std::string message = base64_part("a.bin", "QUJDRA") + base64_part("b.bin", "QUJD");
+        site.put("mail.eml", message);
+
+        Launch launch{{"d", "mail.eml"}};
+        launch.stderr_to = err;
+        const Outcome outcome = site.run(launch);
+
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.out, kHeader + "a.bin\nb.bin\n");
+        Files files = site.regular_files();
+        files.erase("mail.eml");
+        EXPECT_EQ(files, (Files{{"a.bin", "ABCD"}, {"b.bin", "ABC"}}));
+    }
+}
+
 // A real full disk: a tmpfs of 64 KB as the working folder (root only; the
 // test is skipped where it can't mount). The mail lies outside it, reached
 // through a link, so that only the attachments take its room.

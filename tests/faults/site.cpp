@@ -120,16 +120,20 @@ Outcome Site::run(const Launch& launch) const
     std::vector<std::string> texts{launch.argument0.value_or(program())};
     texts.insert(texts.end(), launch.arguments.begin(), launch.arguments.end());
     const std::string out_path = launch.stdout_to.empty() ? root_ + "io/out" : launch.stdout_to;
-    const std::string err_path = root_ + "io/err";
+    const bool own_err = launch.stderr_to.empty() || launch.stderr_to == "-";
+    const std::string err_path = own_err ? root_ + "io/err" : launch.stderr_to;
     const std::string cwd = root_ + (launch.cwd.empty() ? "work" : launch.cwd);
     support::Child child{texts, executable, out_path, err_path, cwd, nullptr};
-    if (launch.open_files_limit > 0)
-        child.prepare = [&launch] {
+    child.prepare = [&launch] {
+        if (launch.open_files_limit > 0) {
             const rlimit limit{static_cast<rlim_t>(launch.open_files_limit),
                                static_cast<rlim_t>(launch.open_files_limit)};
             if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
                 _exit(126);
-        };
+        }
+        if (launch.stderr_to == "-")
+            close(2);
+    };
     bool timed_out = false;
     const int wstatus = support::wait_or_kill(support::start_child(child), kHangGuard, timed_out);
     if (timed_out)
@@ -139,7 +143,8 @@ Outcome Site::run(const Launch& launch) const
     outcome.status = support::exit_status(wstatus);
     if (launch.stdout_to.empty())
         outcome.out = read_file(out_path);
-    outcome.err = read_file(err_path);
+    if (own_err)
+        outcome.err = read_file(err_path);
     return outcome;
 }
 

@@ -28,6 +28,7 @@ struct Launch {
     std::string executable;                 // default: the program's path
     std::string cwd;                        // relative to the root; default: work
     std::string stdout_to;                  // a file to write into instead of capturing
+    std::string stderr_to;                  // the same for standard error; "-": closed
     long open_files_limit = 0;              // RLIMIT_NOFILE for the run; 0: unchanged
 };
 
