@@ -266,7 +266,24 @@ unsigned name_append(char *name, unsigned used, const unsigned char *bytes,
 
 /* ---- The host's file name ---------------------------------------------- */
 
-/* Each invalid UTF-8 sequence of name becomes "_"; returns the length. */
+/* Whether the UTF-8 character at p (size bytes) is one that shows as
+ * something else: a C1 control (U+0080 to U+009F), the line and
+ * paragraph separators U+2028 and U+2029, or a bidirectional control
+ * (U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069). */
+static int shows_otherwise(const unsigned char *p, int size)
+{
+    if (size == 2)
+        return p[0] == 0xC2 && p[1] <= 0x9F;
+    if (size != 3 || p[0] != 0xE2)
+        return 0;
+    if (p[1] == 0x80)
+        return p[2] == 0x8E || p[2] == 0x8F || (p[2] >= 0xA8 && p[2] <= 0xAE);
+    return p[1] == 0x81 && p[2] >= 0xA6 && p[2] <= 0xA9;
+}
+
+/* Each invalid UTF-8 sequence of name becomes "_", and so does each
+ * character that shows as something else (where the host keeps 8-bit
+ * bytes at all); returns the length. */
 static unsigned keep_valid_utf8(char *name)
 {
     unsigned from, to, length;
@@ -275,7 +292,10 @@ static unsigned keep_valid_utf8(char *name)
     length = (unsigned)strlen(name);
     for (from = to = 0; from < length;) {
         size = utf8_length((const unsigned char *)name + from, length - from);
-        if (size > 0) {
+        if (size > 0 && !HOST_NAME_ASCII && shows_otherwise((const unsigned char *)name + from, size)) {
+            name[to++] = '_';
+            from += (unsigned)size;
+        } else if (size > 0) {
             while (size-- > 0)
                 name[to++] = name[from++];
         } else {

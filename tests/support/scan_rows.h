@@ -751,6 +751,12 @@ inline const std::vector<ScanRow>& scan_rows()
                       " filename*0*=utf-8''real.bin"),
              "real.bin\n", {{"real.bin", "ABC"}}},
 
+            // Characters that show as something else become "_" (DOS turns
+            // every 8-bit byte into one anyway: the unit rows).
+            {"", "separators_and_bidirectional_controls_in_a_name",
+             disposed("attachment;\n filename*=utf-8''report%E2%80%A8photo%E2%80%AEgpj%C2%85.exe"),
+             "report_photo_gpj_.exe\n", {{"report_photo_gpj_.exe", "ABC"}}, "", kLinux | kWine},
+
             // ---- Parts sent as they stand --------------------------------------
             // The body begins right after the header's empty line and ends at a
             // closing line, whose line end before it is not written.

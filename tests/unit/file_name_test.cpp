@@ -248,6 +248,18 @@ std::vector<Mapping> mappings()
          "a_b_c_d_e_f_g_h.txt"},
         {"8-bit characters", "caf" + kE + ".txt", "caf" + kE + ".txt", "", "caf__.txt"},
         {"invalid utf8 left in the name", "a\xE2\x9C-\xFF.txt", "a_-_.txt"},
+        // Characters that show as something else: C1 controls, the line and
+        // paragraph separators, the bidirectional controls (DOS turns every
+        // 8-bit byte into "_" anyway).
+        {"c1 controls", "a\xC2\x80" "b\xC2\x85" "c\xC2\x9F.txt", "a_b_c_.txt", "", "a__b__c__.txt"},
+        {"line and paragraph separators", "report\xE2\x80\xA8mail\xE2\x80\xA9.eml",
+         "report_mail_.eml", "", "report___mail___.eml"},
+        {"bidirectional controls",
+         "photo\xE2\x80\xAEgpj\xE2\x80\x8E\xE2\x80\x8F\xE2\x80\xAA\xE2\x81\xA6\xE2\x81\xA9.exe",
+         "photo_gpj_____.exe", "", "photo___gpj" + std::string(15, '_') + ".exe"},
+        {"their neighbours stay", "a\xC2\xA0" "b\xE2\x80\x8D" "c\xE2\x80\xAF" "d\xE2\x81\xAA.txt",
+         "a\xC2\xA0" "b\xE2\x80\x8D" "c\xE2\x80\xAF" "d\xE2\x81\xAA.txt", "",
+         "a__b___c___d___.txt"},
         {"several dots", "two.nice.gif", "two.nice.gif", "", "two_nice.gif"},
         {"a leading dot", ".htaccess", ".htaccess", "", "_htaccess"},
         {"three dots", "...", "...", "attachment", "__."},
