@@ -103,6 +103,92 @@ static void encode_rest(const unsigned char *in, int count, FILE *out)
     host_write(lines, used, out);
 }
 
+/* Whether text is valid UTF-8 (shortest forms, no surrogates, up to
+ * U+10FFFF). */
+static int is_utf8(const unsigned char *text)
+{
+    unsigned size, n;
+    unsigned long code;
+
+    while (*text != '\0') {
+        if (*text < 0x80) {
+            text++;
+            continue;
+        }
+        size = *text >= 0xF0 ? 4 : *text >= 0xE0 ? 3 : *text >= 0xC0 ? 2 : 0;
+        if (size == 0 || *text > 0xF4)
+            return 0;
+        code = *text & (0x7F >> size);
+        for (n = 1; n < size; n++) {
+            if ((text[n] & 0xC0) != 0x80)
+                return 0;
+            code = code << 6 | (text[n] & 0x3F);
+        }
+        if ((size == 2 && code < 0x80) || (size == 3 && code < 0x800)
+            || (size == 4 && (code < 0x10000 || code > 0x10FFFF))
+            || (code >= 0xD800 && code <= 0xDFFF))
+            return 0;
+        text += size;
+    }
+    return 1;
+}
+
+/* Bytes that stand for themselves in an RFC 2231 value. */
+static int is_attribute_char(int ch)
+{
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')
+        || (ch != '\0' && strchr("!#$&+-.^_`|~", ch) != NULL);
+}
+
+/* The name as the disposition's filename parameter: quoted, with "\"" and
+ * "\\" escaped; a name that holds a control byte, which no quoted value
+ * may, in RFC 2231 form with its bytes percent-encoded, so that the
+ * header stays one field. */
+static void put_file_name(const char *name, int controls, FILE *out)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    const unsigned char *at;
+
+    if (!controls) {
+        putc('"', out);
+        for (at = (const unsigned char *)name; *at != '\0'; at++) {
+            if (*at == '"' || *at == '\\')
+                putc('\\', out);
+            putc(*at, out);
+        }
+        putc('"', out);
+        return;
+    }
+    fputs(is_utf8((const unsigned char *)name) ? "utf-8''" : "''", out);
+    for (at = (const unsigned char *)name; *at != '\0'; at++) {
+        if (is_attribute_char(*at)) {
+            putc(*at, out);
+        } else {
+            putc('%', out);
+            putc(digits[*at >> 4], out);
+            putc(digits[*at & 15], out);
+        }
+    }
+}
+
+/* Mode E's part header. */
+static void put_header(const char *name, FILE *out)
+{
+    const unsigned char *at;
+    int controls;
+
+    controls = 0;
+    for (at = (const unsigned char *)name; *at != '\0'; at++)
+        controls |= *at < 0x20 || *at == 0x7F;
+    if (fprintf(out, "Content-Transfer-Encoding: base64%c%c", 13, 10) < 0
+        || fprintf(out, "Content-Disposition: attachment;%c%cfilename%s=", 10, 9,
+                   controls ? "*" : "") < 0)
+        write_failed(out);
+    put_file_name(name, controls, out);
+    if (fprintf(out, "%c%c\n", 13, 10) < 0 || ferror(out))
+        write_failed(out);
+}
+
 void encode_file(FILE *source, const char *source_path, const char *display_name)
 {
     FILE *out;
@@ -112,11 +198,8 @@ void encode_file(FILE *source, const char *source_path, const char *display_name
     VECTOR_PATH(path);
 
     host_unbuffered(source);
-    if (with_header
-        && (fprintf(output, "Content-Transfer-Encoding: base64%c%c", 13, 10) < 0
-            || fprintf(output, "Content-Disposition: attachment;%c%cfilename=\"%s\"%c%c\n",
-                       10, 9, display_name, 13, 10) < 0))
-        write_failed(output);
+    if (with_header)
+        put_header(display_name, output);
     make_pairs();
     out = output;
     /* A short read is the end of the source, or a read error, which ends

@@ -824,6 +824,39 @@ std::vector<Case> build()
             .file("subdir/order.dbf", "abcd")
             .args({"E", "subdir/order.dbf"})
             .prints(kHeader + mime_header("subdir/order.dbf") + "YWJjZA==\n"),
+        // The name stays one parameter of one header field: quotes and
+        // backslashes escaped; a name with control bytes in RFC 2231 form.
+        // Such names are files on Linux only.
+        Case("mode_E_escapes_quotes_and_backslashes_in_the_name")
+            .only_on(kLinux)
+            .file("a\";x\\y.dbf", "abcd")
+            .args({"E", "a\";x\\y.dbf"})
+            .prints(kHeader + mime_header("a\\\";x\\\\y.dbf") + "YWJjZA==\n"),
+        Case("mode_E_writes_a_name_with_line_ends_in_rfc_2231_form")
+            .only_on(kLinux)
+            .file("a\"; filename=\"evil.exe\r\n\r\n--b", "abcd")
+            .args({"E", "a\"; filename=\"evil.exe\r\n\r\n--b"})
+            .prints(kHeader +
+                    "Content-Transfer-Encoding: base64\r\n"
+                    "Content-Disposition: attachment;\n"
+                    "\tfilename*=utf-8''a%22%3B%20filename%3D%22evil.exe%0D%0A%0D%0A--b\r\n"
+                    "\n"
+                    "YWJjZA==\n"),
+        Case("mode_E_writes_a_name_of_other_bytes_in_rfc_2231_form_without_charset")
+            .only_on(kLinux)
+            .file("caf\xe9\t!#$&+-.^_`|~.txt", "abcd")
+            .args({"E", "caf\xe9\t!#$&+-.^_`|~.txt"})
+            .prints(kHeader +
+                    "Content-Transfer-Encoding: base64\r\n"
+                    "Content-Disposition: attachment;\n"
+                    "\tfilename*=''caf%E9%09!#$&+-.^_`|~.txt\r\n"
+                    "\n"
+                    "YWJjZA==\n"),
+        Case("mode_E_keeps_8_bit_names_as_they_are")
+            .file("caf\xc3\xa9.dbf", "abcd")
+            .args({"E", "caf\xc3\xa9.dbf"})
+            .only_on(kLinux)
+            .prints(kHeader + mime_header("caf\xc3\xa9.dbf") + "YWJjZA==\n"),
         Case("single_argument_source_in_subdirectory")
             .file("subdir/order.dbf", "abcd")
             .args({"subdir/order.dbf"})

@@ -540,6 +540,65 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ToMunpack,
                              return std::to_string(info.param) + "_bytes";
                          });
 
+// ---- mode E writes, Python's email reads -----------------------------------------
+
+// Prints the fields of the part header in argv[1] as name=value lines, then
+// the file name the package reads from it, as hex.
+const char* const kPythonHeaderReader = R"(
+import sys, email, email.policy
+with open(sys.argv[1], 'rb') as f:
+    part = email.message_from_binary_file(f, policy=email.policy.compat32)
+for name in part.keys():
+    print(name)
+print(part.get_filename().encode('utf-8', 'surrogateescape').hex())
+)";
+
+struct HeaderName {
+    std::string name;   // the file's name
+    std::string read;   // the name the package reads, as UTF-8
+};
+
+void PrintTo(const HeaderName& row, std::ostream* os) { *os << testing::PrintToString(row.name); }
+
+class ToPythonHeader : public Folder, public testing::WithParamInterface<HeaderName> {};
+
+// Whatever the name holds, the header stays two fields and the name comes
+// back whole.
+TEST_P(ToPythonHeader, ReadsTwoFieldsAndTheWholeName)
+{
+    const HeaderName& row = GetParam();
+    support::write_file(work() + "/" + row.name, "abcd");
+    const Outcome encoded = partcodec({"E", row.name});
+    ASSERT_EQ(encoded.status, 1) << encoded.err;
+    const std::string part = encoded.out.substr(kHeader.size());
+    const std::string part_path = folder("part") + "/part.txt";
+    support::write_file(part_path, part);
+
+    const Outcome read = run({"python3", "-c", kPythonHeaderReader, part_path}, folder("py"), io());
+    ASSERT_EQ(read.status, 0) << read.err;
+    std::string hex;
+    for (unsigned char ch : row.read) {
+        static const char digits[] = "0123456789abcdef";
+        hex += digits[ch >> 4];
+        hex += digits[ch & 15];
+    }
+    EXPECT_EQ(read.out, "Content-Transfer-Encoding\nContent-Disposition\n" + hex + "\n");
+}
+
+// A name that is not UTF-8 goes out without a charset, which the package
+// reads as ISO-8859-1.
+INSTANTIATE_TEST_SUITE_P(Names, ToPythonHeader,
+                         testing::Values(HeaderName{"order.dbf", "order.dbf"},
+                                         HeaderName{"a\"b\\c; d.txt", "a\"b\\c; d.txt"},
+                                         HeaderName{"a\"; filename=\"evil.exe\r\n\r\n--b",
+                                                    "a\"; filename=\"evil.exe\r\n\r\n--b"},
+                                         HeaderName{"tab\there\x01.txt", "tab\there\x01.txt"},
+                                         HeaderName{"caf\xc3\xa9\x01.txt", "caf\xc3\xa9\x01.txt"},
+                                         HeaderName{"latin\xe9\n.txt", "latin\xc3\xa9\n.txt"}),
+                         [](const testing::TestParamInfo<HeaderName>& info) {
+                             return "name_" + std::to_string(info.index);
+                         });
+
 // ---- Random messages ------------------------------------------------------------
 
 struct Attachment {
