@@ -64,6 +64,8 @@ void host_work_dir_read(void);
  *   HOST_NAME_SHORT_FORM  names match by the 8.3 form the host stores
  *   HOST_NAME_DEVICES     CON, PRN, AUX, NUL, COM1-9, LPT1-9 and the
  *                         HOST_NAME_MORE_DEVICES are devices
+ *   HOST_NAME_MORE_PORTS  COM0, LPT0 and COM and LPT with a superscript
+ *                         1, 2 or 3 are devices too
  *   HOST_NAME_SEPARATORS  what separates the folders of a path */
 #define NAMES_POSIX 0
 #define NAMES_WINDOWS 1
@@ -77,6 +79,7 @@ void host_work_dir_read(void);
 #define HOST_NAME_SHORT_FORM 1
 #define HOST_NAME_DEVICES 1
 #define HOST_NAME_MORE_DEVICES "clock$\0"
+#define HOST_NAME_MORE_PORTS 0
 #define HOST_NAME_SEPARATORS "/\\"
 #elif HOST_NAME_RULES == NAMES_WINDOWS
 #define HOST_NAME_REFUSES ":\"|?*"
@@ -87,6 +90,7 @@ void host_work_dir_read(void);
 #define HOST_NAME_SHORT_FORM 0
 #define HOST_NAME_DEVICES 1
 #define HOST_NAME_MORE_DEVICES "conin$\0conout$\0"
+#define HOST_NAME_MORE_PORTS 1
 #define HOST_NAME_SEPARATORS "/\\"
 #else
 #define HOST_NAME_REFUSES ""
@@ -97,6 +101,7 @@ void host_work_dir_read(void);
 #define HOST_NAME_SHORT_FORM 0
 #define HOST_NAME_DEVICES 0
 #define HOST_NAME_MORE_DEVICES ""
+#define HOST_NAME_MORE_PORTS 0
 #define HOST_NAME_SEPARATORS "/"
 #endif
 /* The written names a run keeps for comparing (beyond, names are no

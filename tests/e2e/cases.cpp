@@ -172,6 +172,12 @@ void add_host_cases(std::vector<Case>& cases)
     };
     for (const auto& [label, device] : devices)
         push_refused_device("|" + label, device, kAllPlatforms & ~kLinux);
+    // Windows also reserves port 0 and the superscript digits 1 to 3.
+    const std::vector<std::pair<std::string, std::string>> windows_ports = {
+        {"com0", "com0"}, {"lpt0_extension", "LPT0.txt"}, {"com_superscript_1", "COM\xc2\xb9"},
+        {"lpt_superscript_2", "lpt\xc2\xb2.log"}, {"com_superscript_3", "Com\xc2\xb3"}};
+    for (const auto& [label, device] : windows_ports)
+        push_refused_device("|" + label, device, kWine);
     cases.push_back(Case("device_message_is_refused_with_status_2")
                         .not_on(kLinux)
                         .args({"d", "prn.eml"})
@@ -469,6 +475,15 @@ void add_decode_cases(std::vector<Case>& cases)
         cases.push_back(decoding("decode_device_name_" + label + "_gets_an_underscore_on_windows",
                                  disposed("attachment;\n\tfilename=" + device))
                             .not_on(kLinux)
+                            .prints(kHeader + "_" + device + "\n")
+                            .leaves("_" + device, "ABC"));
+    const std::vector<std::pair<std::string, std::string>> windows_ports = {
+        {"com0", "com0"}, {"lpt0_with_extension", "LPT0.TXT"},
+        {"com_superscript_1", "COM\xc2\xb9"}, {"lpt_superscript_3_with_extension", "lpt\xc2\xb3.log"}};
+    for (const auto& [label, device] : windows_ports)
+        cases.push_back(decoding("decode_device_name_" + label + "_gets_an_underscore_on_windows",
+                                 disposed("attachment;\n\tfilename=" + device))
+                            .only_on(kWine)
                             .prints(kHeader + "_" + device + "\n")
                             .leaves("_" + device, "ABC"));
 
