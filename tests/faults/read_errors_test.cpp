@@ -56,6 +56,31 @@ int quiet_close(void*) { return 0; }
 
 }  // namespace
 
+// The close of a stream on the file whose name ends in g_failing_close
+// fails with EIO, after the stream is closed.
+std::string g_failing_close;
+
+extern "C" int __real_fclose(FILE* stream);
+
+extern "C" int __wrap_fclose(FILE* stream)
+{
+    bool fails = false;
+    if (!g_failing_close.empty() && stream != nullptr && fileno(stream) >= 0) {
+        char target[4096];
+        const std::string link = "/proc/self/fd/" + std::to_string(fileno(stream));
+        const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
+        const std::string file = length > 0 ? std::string(target, static_cast<std::size_t>(length)) : "";
+        fails = file.size() >= g_failing_close.size() &&
+                file.compare(file.size() - g_failing_close.size(), std::string::npos,
+                             g_failing_close) == 0;
+    }
+    const int closed = __real_fclose(stream);
+    if (!fails)
+        return closed;
+    errno = EIO;
+    return EOF;
+}
+
 extern "C" FILE* __wrap_fopen(const char* path, const char* mode)
 {
     if (!g_message_path.empty() && g_message_path == path) {
@@ -267,6 +292,54 @@ Outcome fail_second_write(const Site& site, const std::string& bytes,
         codec();
     });
 }
+
+// A close that fails after every write went well: an attachment's ends
+// the run with status 4 and a target's with 5, the name not printed, no
+// later attachment written.
+struct CloseRow {
+    const char* name;
+    const char* failing;        // the file whose close fails
+    bool into_target;           // the first attachment goes into out.bin
+    int status;
+    std::string err;            // {W} is the working folder
+    Files files;                // besides mail.eml
+};
+
+void PrintTo(const CloseRow& row, std::ostream* os) { *os << row.name; }
+
+class FailingClose : public testing::TestWithParam<CloseRow> {};
+
+TEST_P(FailingClose, EndsTheRunWithoutTheName)
+{
+    const CloseRow& row = GetParam();
+    Site site;
+    const std::string message = base64_part("a.bin", "QUJD") + base64_part("b.bin", "REVG");
+    const bool into_target = row.into_target;
+    const std::string failing = row.failing;
+    const Outcome outcome = in_child(site, message, std::string::npos, [into_target, failing] {
+        g_failing_close = "/" + failing;
+        if (into_target) {
+            output = std::fopen((std::string(work_dir) + "out.bin").c_str(), "wb");
+            target_name = "out.bin";
+            output_status = 5;
+            output_format = "Can't write file [%.199s]";
+            output_name = "out.bin";
+        }
+        decode_opened(std::fopen(g_message_path.c_str(), "r"), g_message_path.c_str());
+    });
+
+    EXPECT_EQ(outcome.status, row.status);
+    EXPECT_EQ(outcome.out, "") << "no name printed";
+    EXPECT_EQ(outcome.err, with_work(row.err, site.work()));
+    Files files = site.regular_files();
+    files.erase("mail.eml");
+    EXPECT_EQ(files, row.files);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FailingClose, testing::ValuesIn(std::vector<CloseRow>{
+    {"attachment", "a.bin", false, 4, "Can't write [{W}a.bin]" + kError, {{"a.bin", "ABC"}}},
+    {"target", "out.bin", true, 5, "Can't write file [out.bin]" + kError, {{"out.bin", "ABC"}}},
+}), [](const testing::TestParamInfo<CloseRow>& info) { return info.param.name; });
 
 TEST(WriteFailingOnce, EndsEncodingWithoutTheLaterBlocks)
 {
