@@ -215,8 +215,15 @@ FILE *host_open_write(const char *path, FILE *reading);
 /* Locks a file just opened for reading so that no run writes it until
  * it is closed, waiting while one does; others may read it meanwhile.
  * Where the file system can't lock, and on DOS, the file is read as it
- * is. errno is left as it was. */
-void host_lock_read(FILE *stream);
+ * is. errno is left as it was; -1 with errno EAGAIN where the lock was
+ * not had within HOST_LOCK_WAIT_SECONDS (host_open_write waits as long
+ * and then fails the same way, having emptied nothing). */
+int host_lock_read(FILE *stream);
+
+/* How long a run waits for a lock that another run holds. */
+#ifndef HOST_LOCK_WAIT_SECONDS
+#define HOST_LOCK_WAIT_SECONDS 30
+#endif
 
 
 #if HOST_WIDE_NAMES

@@ -13,9 +13,10 @@
 #if defined(PARTCODEC_DOS)
 
 /* One program at a time: nothing to lock. */
-void host_lock_read(FILE *stream)
+int host_lock_read(FILE *stream)
 {
     (void)stream;
+    return 0;
 }
 
 /* The system refuses folders, and device names are refused before a
@@ -250,15 +251,33 @@ static int same_open_file(int fd, FILE *other)
 #define names_other_than_file(path) 0
 
 /* Waits for the writer before (a reader: for the writer at work, while
- * other readers read on). */
-static void lock_as(int fd, DWORD kind)
+ * other readers read on), at most HOST_LOCK_WAIT_SECONDS: then -1 with
+ * errno EAGAIN. Where the file can't be locked at all it is used as it
+ * is. */
+static int lock_as(int fd, DWORD kind)
 {
     OVERLAPPED where;
+    unsigned long waited, step;
 
-    ZeroMemory(&where, sizeof where);
-    where.Offset = LOCK_OFFSET_LOW;
-    where.OffsetHigh = LOCK_OFFSET_HIGH;
-    (void)LockFileEx((HANDLE)_get_osfhandle(fd), kind, 0, 1, 0, &where);
+    waited = 0;
+    step = 1;
+    for (;;) {
+        ZeroMemory(&where, sizeof where);
+        where.Offset = LOCK_OFFSET_LOW;
+        where.OffsetHigh = LOCK_OFFSET_HIGH;
+        if (LockFileEx((HANDLE)_get_osfhandle(fd), kind | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                       &where)
+            || GetLastError() != ERROR_LOCK_VIOLATION)
+            return 0;
+        if (waited >= HOST_LOCK_WAIT_SECONDS * 1000UL) {
+            errno = EAGAIN;
+            return -1;
+        }
+        Sleep((DWORD)step);
+        waited += step;
+        if (step < 50)
+            step *= 2;
+    }
 }
 
 #define lock_file(fd) lock_as(fd, LOCKFILE_EXCLUSIVE_LOCK)
@@ -272,6 +291,7 @@ static void lock_as(int fd, DWORD kind)
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <time.h>
 #include <unistd.h>
 
 /* Without waiting: a FIFO is refused, not waited on, whether or not it
@@ -332,19 +352,41 @@ static int blocking(int fd)
 }
 
 /* A POSIX record lock over the whole file, waiting for the writer
- * before; Linux's NFS client hands it to the server, so runs on several
- * hosts follow one another too. A wait cut short by a signal is taken
- * up again. */
-static void lock_as(int fd, short kind)
+ * before, at most HOST_LOCK_WAIT_SECONDS: then -1 with errno EAGAIN, so
+ * that a reader whose answer nobody reads holds up no writer for good.
+ * Linux's NFS client hands the lock to the server, so runs on several
+ * hosts follow one another too. Where the file can't be locked at all it
+ * is used as it is. */
+static int lock_as(int fd, short kind)
 {
     struct flock lock;
+    struct timespec pause;
+    unsigned long waited, step;
 
     lock.l_type = kind;
     lock.l_whence = SEEK_SET;
     lock.l_start = 0;
     lock.l_len = 0;
-    while (fcntl(fd, F_SETLKW, &lock) == -1 && errno == EINTR)
-        ;
+    waited = 0;
+    step = 1;
+    for (;;) {
+        if (fcntl(fd, F_SETLK, &lock) == 0)
+            return 0;
+        if (errno == EINTR)
+            continue;
+        if (errno != EACCES && errno != EAGAIN)
+            return 0;
+        if (waited >= HOST_LOCK_WAIT_SECONDS * 1000UL) {
+            errno = EAGAIN;
+            return -1;
+        }
+        pause.tv_sec = 0;
+        pause.tv_nsec = (long)step * 1000000L;
+        (void)nanosleep(&pause, NULL);
+        waited += step;
+        if (step < 50)
+            step *= 2;
+    }
 }
 
 #define lock_file(fd) lock_as(fd, F_WRLCK)
@@ -359,20 +401,22 @@ static void lock_as(int fd, short kind)
  * drops pages of another size or time) and the pages are dropped. On
  * other file systems the pages stay: a local file's cache is never
  * stale, and reading it again from the disk cost more than decoding. */
-static void lock_shared(int fd)
+static int lock_shared(int fd)
 {
 #if defined(AT_STATX_FORCE_SYNC) && defined(STATX_SIZE)
     struct statx fresh;
 #endif
     struct statfs mount;
 
-    lock_as(fd, F_RDLCK);
+    if (lock_as(fd, F_RDLCK) != 0)
+        return -1;
     if (fstatfs(fd, &mount) == 0 && (long)mount.f_type != FUSE_MAGIC)
-        return;
+        return 0;
 #if defined(AT_STATX_FORCE_SYNC) && defined(STATX_SIZE)
     (void)statx(fd, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_SIZE | STATX_MTIME, &fresh);
 #endif
     (void)posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    return 0;
 }
 
 #define empty_file(fd) ftruncate(fd, 0)
@@ -418,9 +462,8 @@ static FILE *stream_on_opened(int fd, int saved_errno, FILE *reading)
     if (blocking(fd) != 0)
         return given_up(fd);
     /* Where the file system can't lock, the file is written as it is,
-     * without the lock. */
-    lock_file(fd);
-    if (empty_file(fd) != 0)
+     * without the lock; a lock not had in time leaves it untouched. */
+    if (lock_file(fd) != 0 || empty_file(fd) != 0)
         return given_up(fd);
     stream = stream_on(fd, "wb");
     if (stream == NULL)
@@ -432,21 +475,22 @@ static FILE *stream_on_opened(int fd, int saved_errno, FILE *reading)
 
 /* A reader shares the lock with other readers; a writer's lock waits
  * until the last of them has closed the file, and they wait for it. */
-void host_lock_read(FILE *stream)
+int host_lock_read(FILE *stream)
 {
     int saved_errno, fd;
 
     if (stream == NULL)
-        return;
+        return 0;
     saved_errno = errno;
 #if defined(_WIN32)
     fd = _fileno(stream);
 #else
     fd = fileno(stream);
 #endif
-    if (is_disk_file(fd))
-        lock_shared(fd);
+    if (is_disk_file(fd) && lock_shared(fd) != 0)
+        return -1;
     errno = saved_errno;
+    return 0;
 }
 
 FILE *host_open_read(const char *path, const char *mode, int *not_file)
@@ -470,7 +514,12 @@ FILE *host_open_read(const char *path, const char *mode, int *not_file)
     stream = stream_on(fd, mode);
     if (stream == NULL)
         return given_up(fd);
-    host_lock_read(stream);
+    if (host_lock_read(stream) != 0) {
+        saved_errno = errno;
+        fclose(stream);
+        errno = saved_errno;
+        return NULL;
+    }
     errno = saved_errno;
     return stream;
 }

@@ -421,6 +421,33 @@ TEST(Waiting, ReadersShareTheFileAndAWriterWaitsForThem)
     expect_writer_waits_then_writes_whole(site, lock, "the reader");
 }
 
+// A lock that is not released: the writer and the reader give up after the
+// program's limit (30 s), as for a file they can't open, and leave every
+// file as it was.
+TEST(Waiting, GivesUpOnALockThatIsNotReleased)
+{
+    Site site;
+    site.put("src", "data\n");
+    site.put("out.txt", "old\n");
+    site.put("mail.eml", "Content-Transfer-Encoding: base64\n"
+                         "Content-Disposition: attachment; filename=a.bin\n\nQUJD\n");
+    HeldLock out(site.work() + "out.txt");
+    HeldLock mail(site.work() + "mail.eml");
+    const pid_t writer = site.start({"e", "src", "out.txt"});
+    const pid_t reader = site.start({"d", "mail.eml"});
+
+    const Outcome written = site.finish(writer);
+    EXPECT_EQ(5, written.status);
+    EXPECT_NE(std::string::npos, written.err.find("out.txt]: Resource temporarily unavailable"))
+        << written.err;
+    EXPECT_EQ("old\n", out.bytes());
+    const Outcome read = site.finish(reader);
+    EXPECT_EQ(2, read.status);
+    EXPECT_NE(std::string::npos, read.err.find("mail.eml]: Resource temporarily unavailable"))
+        << read.err;
+    EXPECT_FALSE(fs::exists(site.work() + "a.bin"));
+}
+
 // A mail that arrives through a pipe is no file: the run is refused at
 // once instead of holding an attachment locked while it waits for more,
 // and the next writer of that attachment runs freely.
