@@ -13,9 +13,12 @@
 #ifndef HOST_NAME_RULES
 #define HOST_NAME_RULES NAMES_DOS
 #endif
-/* About 5 KB of the heap at most for the names written in a run. */
-#define HOST_NAMES_KEPT 256U
+/* About 20 KB of the heap at most for the names written in a run. */
+#define HOST_NAMES_KEPT 1024U
 #define HOST_NAME_BUCKETS_MAX 64U
+
+/* Where memory runs out, a plain line: DOS's numbers are its own. */
+#define HOST_NO_MEMORY 0
 
 #define HOST_READ_SIZE 512U
 #define HOST_ENCODE_LINES 4

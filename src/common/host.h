@@ -212,6 +212,28 @@ FILE *host_open_read(const char *path, const char *mode, int *not_file);
  * its start, taken as host_work_dir_read found it. */
 FILE *host_open_write(const char *path, FILE *reading);
 
+/* Opens an attachment's file as host_open_write does, but never a file
+ * this run has written already (host_written_add), whatever its name: then
+ * NULL with written_before set and errno as it was, the file untouched.
+ * There must be room for one more (host_written_room): the file opened is
+ * counted as written. */
+FILE *host_open_attachment(const char *path, FILE *reading, int *written_before);
+
+/* Room to count one more file as written: 0, or -1 with errno ENOMEM. */
+int host_written_room(void);
+
+/* Counts the file open as stream (the target) as written in this run. */
+void host_written_add(FILE *stream);
+
+/* The end of a run: no file counts as written. */
+void host_written_forget(void);
+
+/* The error a run ends with where memory runs out before an attachment's
+ * file is opened; DOS's numbers are its own, and it prints a plain line. */
+#ifndef HOST_NO_MEMORY
+#define HOST_NO_MEMORY ENOMEM
+#endif
+
 /* Locks a file just opened for reading so that no run writes it until
  * it is closed, waiting while one does; others may read it meanwhile.
  * Where the file system can't lock, and on DOS, the file is read as it

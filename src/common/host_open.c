@@ -7,6 +7,8 @@
  * systems compare them. */
 #include <errno.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 #include "common.h"
 #include "host.h"
 
@@ -31,6 +33,28 @@ FILE *host_open_write(const char *path, FILE *reading)
 {
     (void)reading;
     return fopen(path, "wb");
+}
+
+/* DOS has neither links nor second names of a file: a name not written
+ * before in the run, by its 8.3 form, is a file not written before. */
+FILE *host_open_attachment(const char *path, FILE *reading, int *written_before)
+{
+    *written_before = 0;
+    return host_open_write(path, reading);
+}
+
+int host_written_room(void)
+{
+    return 0;
+}
+
+void host_written_add(FILE *stream)
+{
+    (void)stream;
+}
+
+void host_written_forget(void)
+{
 }
 
 #else
@@ -235,6 +259,21 @@ static void set_not_file_error(int fd)
     errno = ENXIO;
 }
 
+/* What tells a file from every other: its volume and index. */
+static int identity_of(int fd, unsigned long *identity)
+{
+    BY_HANDLE_FILE_INFORMATION info;
+
+    if (!GetFileInformationByHandle((HANDLE)_get_osfhandle(fd), &info))
+        return 0;
+    identity[0] = info.dwVolumeSerialNumber;
+    identity[1] = info.nFileIndexHigh;
+    identity[2] = info.nFileIndexLow;
+    return 1;
+}
+
+#define file_number(stream) _fileno(stream)
+
 /* The file's volume and index, whatever name either was opened by. */
 static int same_open_file(int fd, FILE *other)
 {
@@ -320,6 +359,21 @@ static void set_not_file_error(int fd)
 
     errno = fstat(fd, &status) == 0 && S_ISDIR(status.st_mode) ? EISDIR : ENXIO;
 }
+
+/* What tells a file from every other: its device and inode. */
+static int identity_of(int fd, unsigned long *identity)
+{
+    struct stat status;
+
+    if (fstat(fd, &status) != 0)
+        return 0;
+    identity[0] = (unsigned long)status.st_dev;
+    identity[1] = (unsigned long)status.st_ino;
+    identity[2] = 0;
+    return 1;
+}
+
+#define file_number(stream) fileno(stream)
 
 static int same_open_file(int fd, FILE *other)
 {
@@ -425,6 +479,58 @@ static int lock_shared(int fd)
 #endif
 
 /* Gives up the descriptor after a failed step, keeping its errno. */
+/* The files written in this run, three numbers each (identity_of). */
+static unsigned long *written;
+static unsigned written_count, written_room;
+
+int host_written_room(void)
+{
+    unsigned long *more;
+    unsigned room;
+
+    if (written_count < written_room)
+        return 0;
+    room = written_room == 0 ? 64 : written_room * 2;
+    more = room > written_room ? (unsigned long *)realloc(written, (size_t)room * 3 * sizeof *written)
+                               : NULL;
+    if (more == NULL) {
+        errno = ENOMEM;
+        return -1;
+    }
+    written = more;
+    written_room = room;
+    return 0;
+}
+
+void host_written_add(FILE *stream)
+{
+    if (written_count < written_room
+        && identity_of(file_number(stream), written + 3 * (size_t)written_count))
+        written_count++;
+}
+
+void host_written_forget(void)
+{
+    free(written);
+    written = NULL;
+    written_count = 0;
+    written_room = 0;
+}
+
+/* Whether the open file is one written before in this run. */
+static int was_written(int fd)
+{
+    unsigned long identity[3];
+    unsigned n;
+
+    if (!identity_of(fd, identity))
+        return 0;
+    for (n = 0; n < written_count; n++)
+        if (memcmp(written + 3 * (size_t)n, identity, sizeof identity) == 0)
+            return 1;
+    return 0;
+}
+
 static FILE *given_up(int fd)
 {
     int error;
@@ -446,7 +552,7 @@ static FILE *not_a_file(int fd)
  * regular file, and not the one `reading` reads (NULL: none), which is
  * given up with errno as saved_errno before anything is written; else
  * the file locked and emptied, errno as saved_errno. */
-static FILE *stream_on_opened(int fd, int saved_errno, FILE *reading)
+static FILE *stream_on_opened(int fd, int saved_errno, FILE *reading, int *written_before)
 {
     FILE *stream;
 
@@ -454,7 +560,8 @@ static FILE *stream_on_opened(int fd, int saved_errno, FILE *reading)
         return NULL;
     if (!is_disk_file(fd))
         return not_a_file(fd);
-    if (reading != NULL && same_open_file(fd, reading)) {
+    if ((reading != NULL && same_open_file(fd, reading))
+        || (written_before != NULL && (*written_before = was_written(fd)) != 0)) {
         close_file(fd);
         errno = saved_errno;
         return NULL;
@@ -529,7 +636,20 @@ FILE *host_open_write(const char *path, FILE *reading)
     int saved_errno;
 
     saved_errno = errno;
-    return stream_on_opened(open_unemptied(path), saved_errno, reading);
+    return stream_on_opened(open_unemptied(path), saved_errno, reading, NULL);
+}
+
+FILE *host_open_attachment(const char *path, FILE *reading, int *written_before)
+{
+    FILE *stream;
+    int saved_errno;
+
+    saved_errno = errno;
+    *written_before = 0;
+    stream = stream_on_opened(open_unemptied(path), saved_errno, reading, written_before);
+    if (stream != NULL)
+        host_written_add(stream);
+    return stream;
 }
 
 #endif

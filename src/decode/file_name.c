@@ -618,7 +618,7 @@ static int numbered_name(const char *name, unsigned number, char *numbered)
     return 1;
 }
 
-void name_make_unique(char *name)
+int name_make_unique(char *name)
 {
     char key[NAME_KEY_SIZE];
     char numbered[NAME_LIMIT + 1];
@@ -628,20 +628,18 @@ void name_make_unique(char *name)
     name[cut_at_character(name, (unsigned)strlen(name), NAME_LIMIT)] = '\0';
     length = name_key(name, key);
     base = find_name(key, length);
-    if (base == NULL) {
-        /* Where no memory is left, the name is written as it is. */
-        (void)keep_name(key, length);
-        return;
-    }
+    if (base == NULL)
+        return keep_name(key, length) != NULL;
     /* The numbers up to the last one given to this key are taken. */
     number = base->last;
     do {
         if (number == (unsigned)-1 || !numbered_name(name, ++number, numbered))
-            return;
+            return 0;
         length = name_key(numbered, key);
     } while (find_name(key, length) != NULL);
+    if (keep_name(key, length) == NULL)
+        return 0;
     base->last = number;
-    /* Where no memory is left, the numbered name is still used. */
-    (void)keep_name(key, length);
     strcpy(name, numbered);
+    return 1;
 }

@@ -53,10 +53,9 @@ void name_of_target(const char *target);
 
 /* Makes the host's file name at name (NAME_SIZE bytes) one not yet
  * written in this run ("-2", "-3", ... before its last "."), and counts
- * it as written. Where no memory is left (or the DOS program holds its
- * 256 names), a name not written before stays as it is and is not
- * counted; one written before is still numbered. */
-void name_make_unique(char *name);
+ * it as written: 1. Where that can no longer be told (no memory is left,
+ * or the host's table is full), 0: the name must not be written. */
+int name_make_unique(char *name);
 
 /* host_open_write (host.h) opens the file under such a name. */
 

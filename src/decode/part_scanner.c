@@ -1,5 +1,6 @@
 /* The MIME part scanner: finds attachments by their header fields alone
  * and hands each body to the decoder of its transfer encoding. */
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 #include "body_reader.h"
@@ -532,12 +533,13 @@ void decode_source(const char *path)
 void decode_opened(FILE *stream, const char *path)
 {
     static char joined[JOINED_SIZE];
+    static char host_name[NAME_SIZE];   /* the name before its number */
     static part_found part;
     static reader mail;    /* only one mail is read in a run */
     reader *source;
     FILE *attachment;
     unsigned cycles;
-    int failed;
+    int failed, written_before;
 
     host_unbuffered(stream);
     source = &mail;
@@ -549,6 +551,8 @@ void decode_opened(FILE *stream, const char *path)
     names_start();
     if (target_name != NULL && output != stdout)
         name_of_target(target_name);
+    if (output != stdout && host_written_room() == 0)
+        host_written_add(output);           /* the target counts as written */
     cycles = 0;
     while (!reader_ended(source)) {
         scan_header(&part, source);
@@ -559,12 +563,25 @@ void decode_opened(FILE *stream, const char *path)
         if (part.named) {
             host_file_name(part.name);
             if (output == stdout) {
-                name_make_unique(part.name);
-                join_path(joined, part.name);
-                /* Writing over the message itself is refused like a file
-                 * that can't be created. */
-                attachment = same_file(joined, path) ? NULL
-                             : host_open_write(joined, stream);
+                /* A file written before in the run, under another name of
+                 * it, is left as it is: the name takes the next number. */
+                strcpy(host_name, part.name);
+                do {
+                    strcpy(part.name, host_name);
+                    if (!name_make_unique(part.name) || host_written_room() != 0) {
+                        join_path(joined, part.name);
+                        fclose(stream);
+                        if (HOST_NO_MEMORY != 0)
+                            errno = HOST_NO_MEMORY;
+                        report_error(4, "Can't open [%s] for write", joined);
+                    }
+                    join_path(joined, part.name);
+                    /* Writing over the message itself is refused like a
+                     * file that can't be created. */
+                    written_before = 0;
+                    attachment = same_file(joined, path) ? NULL
+                                 : host_open_attachment(joined, stream, &written_before);
+                } while (attachment == NULL && written_before);
                 if (attachment == NULL) {
                     fclose(stream);
                     report_error(4, "Can't open [%s] for write", joined);
@@ -612,4 +629,5 @@ void decode_opened(FILE *stream, const char *path)
     /* The names written are kept for this run only. */
     name_of_target(NULL);
     names_forget();
+    host_written_forget();
 }

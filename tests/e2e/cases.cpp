@@ -487,6 +487,54 @@ void add_decode_cases(std::vector<Case>& cases)
                             .prints(kHeader + "_" + device + "\n")
                             .leaves("_" + device, "ABC"));
 
+    // ---- One file per attachment, by the file itself ---------------------
+    // A second name of a file written before in the run (Windows' 8.3 alias,
+    // a link) is left as it is: the attachment takes the next number.
+    cases.push_back(decoding("decode_short_alias_of_a_file_written_before_takes_a_number",
+                             disposed("attachment; filename=longfilename.dbf") +
+                                 disposed("attachment;\n\tfilename=" + kWineShortName, "REVG\n\n"))
+                        .only_on(kWine)
+                        .prints(kHeader + "longfilename.dbf\nLONG~OPA-2.DBF\n")
+                        .leaves("longfilename.dbf", "ABC")
+                        .leaves("LONG~OPA-2.DBF", "DEF"));
+    cases.push_back(decoding("decode_link_to_a_file_written_before_takes_a_number",
+                             disposed("attachment; filename=a.txt") +
+                                 disposed("attachment; filename=link.txt", "REVG\n\n"))
+                        .only_on(kLinux)
+                        .link("link.txt", "a.txt")
+                        .prints(kHeader + "a.txt\nlink-2.txt\n")
+                        .leaves("a.txt", "ABC")
+                        .leaves("link-2.txt", "DEF"));
+    cases.push_back(decoding("decode_link_to_the_target_takes_a_number",
+                             disposed("attachment; filename=a.txt") +
+                                 disposed("attachment; filename=link.txt", "REVG\n\n"))
+                        .only_on(kLinux)
+                        .args({"d", "mail.txt", "out.bin"})
+                        .link("link.txt", "out.bin")
+                        .prints(kHeader + "a.txt\nlink-2.txt\n")
+                        .leaves("out.bin", "ABC")
+                        .leaves("link-2.txt", "DEF"));
+
+    // More names than the DOS program once kept (256): a name met again
+    // still gets its number there too.
+    {
+        std::string mail;
+        Case c("decode_a_name_met_again_after_300_others_takes_a_number");
+        std::string printed = kHeader;
+        for (int n = 0; n < 300; ++n) {
+            const std::string name = "n" + std::to_string(n) + ".txt";
+            mail += disposed("attachment; filename=" + name);
+            printed += name + "\n";
+            c.leaves(name, "ABC");
+        }
+        mail += disposed("attachment; filename=dup.txt") + disposed("attachment; filename=dup.txt", "REVG\n\n");
+        cases.push_back(c.file("mail.txt", mail)
+                            .args({"d", "mail.txt"})
+                            .prints(printed + "dup.txt\ndup-2.txt\n")
+                            .leaves("dup.txt", "ABC")
+                            .leaves("dup-2.txt", "DEF"));
+    }
+
     // ---- The attachment or the target is the message itself -------------
     cases.push_back(decoding("decode_attachment_named_like_message_is_refused",
                              disposed("attachment; filename=mail.txt"))

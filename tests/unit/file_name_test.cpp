@@ -80,6 +80,13 @@ std::string file_name(const std::string& given)
 }
 
 // The names a run writes, each through the host's mapping first.
+// What written() gives for a name that must not be written: the run can
+// no longer tell whether it was written before.
+const char* const kRefused = "<refused>";
+
+// The names the DOS program keeps at most.
+constexpr std::size_t kDosNamesKept = 1024;
+
 std::vector<std::string> written(const std::vector<std::string>& names)
 {
     std::vector<std::string> out;
@@ -87,8 +94,7 @@ std::vector<std::string> written(const std::vector<std::string>& names)
         char name[NAME_SIZE] = {};
         given.copy(name, NAME_SIZE - 1);
         host_file_name(name);
-        name_make_unique(name);
-        out.emplace_back(name);
+        out.emplace_back(name_make_unique(name) ? name : kRefused);
     }
     return out;
 }
@@ -418,13 +424,18 @@ TEST(ManyNames, AllGetFilesOfTheirOwn)
     const std::vector<std::string> names = written(times(20000, "image.png"));
     std::set<std::string> seen;
     for (std::size_t n = 0; n < names.size(); ++n) {
+        if (kDos && n >= kDosNamesKept) {
+            // Its table is full: no later name is written.
+            ASSERT_EQ(names[n], kRefused) << n;
+            continue;
+        }
         const std::string number = n == 0 ? "" : "-" + std::to_string(n + 1);
         const std::string stem = kDos ? "image"s.substr(0, std::min<std::size_t>(5, 8 - number.size()))
                                       : "image";
         ASSERT_EQ(names[n], stem + number + ".png");
         seen.insert(compared(names[n]));
     }
-    EXPECT_EQ(seen.size(), names.size());
+    EXPECT_EQ(seen.size(), kDos ? kDosNamesKept : names.size());
 }
 
 TEST(ManyNames, ThoseWrittenOnceStayAsTheyAre)
@@ -432,19 +443,21 @@ TEST(ManyNames, ThoseWrittenOnceStayAsTheyAre)
     names_forget();
     std::vector<std::string> given;
     for (int n = 0; n < 3000; ++n) given.push_back("f" + std::to_string(n) + ".dat");
-    EXPECT_EQ(written(given), given);
-    // Again: each is numbered, except that the DOS program keeps only
-    // its first 256 names.
+    const std::vector<std::string> first = written(given);
+    for (std::size_t n = 0; n < given.size(); ++n)
+        ASSERT_EQ(first[n], !kDos || n < kDosNamesKept ? given[n] : kRefused) << n;
+    // Again: each is numbered, where the DOS program has room to keep the
+    // numbered name; once its table is full, none is written.
     const std::vector<std::string> again = written(given);
-    for (std::size_t n = 0; n < given.size(); ++n) {
-        const bool kept = !kDos || n < 256;
-        ASSERT_EQ(again[n], kept ? "f" + std::to_string(n) + "-2.dat" : given[n]) << n;
-    }
+    for (std::size_t n = 0; n < given.size(); ++n)
+        ASSERT_EQ(again[n], !kDos ? "f" + std::to_string(n) + "-2.dat" : kRefused) << n;
 }
 
 // ---- Out of memory -------------------------------------------------------
 
-TEST(OutOfMemory, NamesAreWrittenUnnumbered)
+// Without memory to keep a name, it is not written: the run can't tell
+// whether a later one would overwrite it.
+TEST(OutOfMemory, NamesAreRefused)
 {
     names_forget();
     std::vector<std::string> names;
@@ -452,19 +465,20 @@ TEST(OutOfMemory, NamesAreWrittenUnnumbered)
         RefusedMemory none(0);
         names = written(times(2, "a.txt"));
     }
-    EXPECT_EQ(names, times(2, "a.txt"));
+    EXPECT_EQ(names, times(2, kRefused));
 }
 
-TEST(OutOfMemory, ANameKeptStillGetsNumbers)
+TEST(OutOfMemory, ANameKeptIsRefusedItsNumberToo)
 {
     names_forget();
     (void)written({"a.txt"});
     std::vector<std::string> names;
     {
         RefusedMemory none(0);
-        names = written({"a.txt", "a.txt", "b.txt", "b.txt"});
+        names = written({"a.txt", "b.txt"});
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"a-2.txt", "a-3.txt", "b.txt", "b.txt"}));
+    EXPECT_EQ(names, (std::vector<std::string>{kRefused, kRefused}));
+    EXPECT_EQ(written({"a.txt", "b.txt"}), (std::vector<std::string>{"a-2.txt", "b.txt"}));
 }
 
 TEST(OutOfMemory, NamesAreStillKeptWhenTheTableCantGrow)
