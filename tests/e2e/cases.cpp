@@ -515,13 +515,13 @@ void add_decode_cases(std::vector<Case>& cases)
                         .leaves("out.bin", "ABC")
                         .leaves("link-2.txt", "DEF"));
 
-    // More names than the DOS program once kept (256): a name met again
-    // still gets its number there too.
+    // A thousand names, more than the DOS program once kept (256): a name
+    // met again still gets its number there too.
     {
         std::string mail;
-        Case c("decode_a_name_met_again_after_300_others_takes_a_number");
+        Case c("decode_a_name_met_again_after_1000_others_takes_a_number");
         std::string printed = kHeader;
-        for (int n = 0; n < 300; ++n) {
+        for (int n = 0; n < 1000; ++n) {
             const std::string name = "n" + std::to_string(n) + ".txt";
             mail += disposed("attachment; filename=" + name);
             printed += name + "\n";
