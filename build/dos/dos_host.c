@@ -95,6 +95,16 @@ int host_true_name(const char *path, char *name)
     return name[0] != '\0';
 }
 
+int host_is_device(FILE *stream)
+{
+    union REGS regs;
+
+    regs.x.ax = 0x4400;
+    regs.x.bx = (unsigned)fileno(stream);
+    int86(0x21, &regs, &regs);
+    return !regs.x.cflag && (regs.x.dx & 0x80) != 0;
+}
+
 /* DOS 3 and later keep the program's full path behind the environment:
  * after its NAME=VALUE strings, the empty string and a count word. */
 static char program_path[128];

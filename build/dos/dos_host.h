@@ -44,6 +44,10 @@ void dos_write(const char *data, int size, FILE *stream);
 #define HOST_TRUE_NAME_SIZE 128
 int host_true_name(const char *path, char *name);
 
+/* Whether the stream's handle is a device (DOS's IOCTL, function 4400h,
+ * bit 7 of DX): one that an installed driver names, as EMMXXXX0. */
+int host_is_device(FILE *stream);
+
 /* The library has no perror; this one speaks DOS's error texts. */
 void perror(const char *message);
 

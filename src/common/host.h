@@ -214,10 +214,14 @@ FILE *host_open_write(const char *path, FILE *reading);
 
 /* Opens an attachment's file as host_open_write does, but never a file
  * this run has written already (host_written_add), whatever its name: then
- * NULL with written_before set and errno as it was, the file untouched.
+ * NULL with written_before set and errno as it was, the file untouched;
+ * and on DOS never a device: then NULL with written_before
+ * HOST_OPENED_DEVICE, and the name is to be taken with "_" in front.
  * There must be room for one more (host_written_room): the file opened is
  * counted as written. */
 FILE *host_open_attachment(const char *path, FILE *reading, int *written_before);
+
+#define HOST_OPENED_DEVICE 2
 
 /* Room to count one more file as written: 0, or -1 with errno ENOMEM. */
 int host_written_room(void);

@@ -21,26 +21,50 @@ int host_lock_read(FILE *stream)
     return 0;
 }
 
-/* The system refuses folders, and device names are refused before a
- * file is opened. */
+/* The system refuses folders, and the device names it always has are
+ * refused before a file is opened; a device that a driver installed is
+ * known once it is open, and refused then as a file that can't be opened. */
+static FILE *no_device(FILE *stream)
+{
+    if (stream != NULL && host_is_device(stream)) {
+        fclose(stream);
+        return NULL;
+    }
+    return stream;
+}
+
 FILE *host_open_read(const char *path, const char *mode, int *not_file)
 {
-    *not_file = 0;
-    return fopen(path, mode);
+    FILE *stream;
+
+    stream = fopen(path, mode);
+    *not_file = stream != NULL && host_is_device(stream);
+    return no_device(stream);
 }
 
 FILE *host_open_write(const char *path, FILE *reading)
 {
     (void)reading;
-    return fopen(path, "wb");
+    return no_device(fopen(path, "wb"));
 }
 
 /* DOS has neither links nor second names of a file: a name not written
- * before in the run, by its 8.3 form, is a file not written before. */
+ * before in the run, by its 8.3 form, is a file not written before. A
+ * device is closed untouched, and the name is to be taken with "_" in
+ * front. */
 FILE *host_open_attachment(const char *path, FILE *reading, int *written_before)
 {
+    FILE *stream;
+
+    (void)reading;
     *written_before = 0;
-    return host_open_write(path, reading);
+    stream = fopen(path, "wb");
+    if (stream != NULL && host_is_device(stream)) {
+        fclose(stream);
+        *written_before = HOST_OPENED_DEVICE;
+        return NULL;
+    }
+    return stream;
 }
 
 int host_written_room(void)

@@ -515,6 +515,20 @@ static void scan_header(part_found *part, reader *source)
         part->named = 0;
 }
 
+/* A name that opened a device, which DOS's drivers name freely: "_" in
+ * front, as for the device names every DOS has. */
+static void device_name(char *name)
+{
+    unsigned length;
+
+    length = (unsigned)strlen(name);
+    if (length >= NAME_LIMIT)
+        length = NAME_LIMIT - 1;
+    memmove(name + 1, name, length);
+    name[0] = '_';
+    name[length + 1] = '\0';
+}
+
 /* The mail's buffer: only one mail is read in a run. */
 static unsigned char mail_buffer[HOST_READ_SIZE + 1];
 
@@ -581,6 +595,8 @@ void decode_opened(FILE *stream, const char *path)
                     written_before = 0;
                     attachment = same_file(joined, path) ? NULL
                                  : host_open_attachment(joined, stream, &written_before);
+                    if (written_before == HOST_OPENED_DEVICE)
+                        device_name(host_name);
                 } while (attachment == NULL && written_before);
                 if (attachment == NULL) {
                     fclose(stream);
