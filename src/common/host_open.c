@@ -24,9 +24,10 @@ int host_lock_read(FILE *stream)
 /* The system refuses folders, and the device names it always has are
  * refused before a file is opened; a device that a driver installed is
  * known once it is open, and refused then as a file that can't be opened. */
-static FILE *no_device(FILE *stream)
+static FILE *no_device(FILE *stream, int *device)
 {
-    if (stream != NULL && host_is_device(stream)) {
+    *device = stream != NULL && host_is_device(stream);
+    if (*device) {
         fclose(stream);
         return NULL;
     }
@@ -35,17 +36,15 @@ static FILE *no_device(FILE *stream)
 
 FILE *host_open_read(const char *path, const char *mode, int *not_file)
 {
-    FILE *stream;
-
-    stream = fopen(path, mode);
-    *not_file = stream != NULL && host_is_device(stream);
-    return no_device(stream);
+    return no_device(fopen(path, mode), not_file);
 }
 
 FILE *host_open_write(const char *path, FILE *reading)
 {
+    int device;
+
     (void)reading;
-    return no_device(fopen(path, "wb"));
+    return no_device(fopen(path, "wb"), &device);
 }
 
 /* DOS has neither links nor second names of a file: a name not written
@@ -55,15 +54,11 @@ FILE *host_open_write(const char *path, FILE *reading)
 FILE *host_open_attachment(const char *path, FILE *reading, int *written_before)
 {
     FILE *stream;
+    int device;
 
     (void)reading;
-    *written_before = 0;
-    stream = fopen(path, "wb");
-    if (stream != NULL && host_is_device(stream)) {
-        fclose(stream);
-        *written_before = HOST_OPENED_DEVICE;
-        return NULL;
-    }
+    stream = no_device(fopen(path, "wb"), &device);
+    *written_before = device ? HOST_OPENED_DEVICE : 0;
     return stream;
 }
 
@@ -82,6 +77,8 @@ void host_written_forget(void)
 }
 
 #else
+
+static int lock_as(int fd, unsigned long kind);
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -298,50 +295,26 @@ static int identity_of(int fd, unsigned long *identity)
 
 #define file_number(stream) _fileno(stream)
 
-/* The file's volume and index, whatever name either was opened by. */
-static int same_open_file(int fd, FILE *other)
-{
-    BY_HANDLE_FILE_INFORMATION first, second;
-
-    return GetFileInformationByHandle((HANDLE)_get_osfhandle(fd), &first)
-        && GetFileInformationByHandle((HANDLE)_get_osfhandle(_fileno(other)), &second)
-        && first.dwVolumeSerialNumber == second.dwVolumeSerialNumber
-        && first.nFileIndexHigh == second.nFileIndexHigh
-        && first.nFileIndexLow == second.nFileIndexLow;
-}
-
 #define blocking(fd) 0
 #define names_other_than_file(path) 0
 
-/* Waits for the writer before (a reader: for the writer at work, while
- * other readers read on), at most HOST_LOCK_WAIT_SECONDS: then -1 with
- * errno EAGAIN. Where the file can't be locked at all it is used as it
- * is. */
-static int lock_as(int fd, DWORD kind)
+/* One try for the lock (kind: shared, or LOCKFILE_EXCLUSIVE_LOCK): 0
+ * where another run holds it, else 1, also where the file can't be
+ * locked at all, which is then used as it is. Readers share a lock that
+ * keeps out the writers. */
+static int try_lock(int fd, unsigned long kind)
 {
     OVERLAPPED where;
-    unsigned long waited, step;
 
-    waited = 0;
-    step = 1;
-    for (;;) {
-        ZeroMemory(&where, sizeof where);
-        where.Offset = LOCK_OFFSET_LOW;
-        where.OffsetHigh = LOCK_OFFSET_HIGH;
-        if (LockFileEx((HANDLE)_get_osfhandle(fd), kind | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
-                       &where)
-            || GetLastError() != ERROR_LOCK_VIOLATION)
-            return 0;
-        if (waited >= HOST_LOCK_WAIT_SECONDS * 1000UL) {
-            errno = EAGAIN;
-            return -1;
-        }
-        Sleep((DWORD)step);
-        waited += step;
-        if (step < 50)
-            step *= 2;
-    }
+    ZeroMemory(&where, sizeof where);
+    where.Offset = LOCK_OFFSET_LOW;
+    where.OffsetHigh = LOCK_OFFSET_HIGH;
+    return LockFileEx((HANDLE)_get_osfhandle(fd), (DWORD)kind | LOCKFILE_FAIL_IMMEDIATELY, 0, 1,
+                      0, &where)
+        || GetLastError() != ERROR_LOCK_VIOLATION;
 }
+
+#define pause_for(milliseconds) Sleep((DWORD)(milliseconds))
 
 #define lock_file(fd) lock_as(fd, LOCKFILE_EXCLUSIVE_LOCK)
 #define lock_shared(fd) lock_as(fd, 0)
@@ -399,14 +372,6 @@ static int identity_of(int fd, unsigned long *identity)
 
 #define file_number(stream) fileno(stream)
 
-static int same_open_file(int fd, FILE *other)
-{
-    struct stat first, second;
-
-    return fstat(fd, &first) == 0 && fstat(fileno(other), &second) == 0
-        && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
 /* After a failed open (a socket): whether path names something other
  * than a regular file; errno as the open left it. */
 static int names_other_than_file(const char *path)
@@ -429,42 +394,32 @@ static int blocking(int fd)
     return flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1 ? -1 : 0;
 }
 
-/* A POSIX record lock over the whole file, waiting for the writer
- * before, at most HOST_LOCK_WAIT_SECONDS: then -1 with errno EAGAIN, so
- * that a reader whose answer nobody reads holds up no writer for good.
- * Linux's NFS client hands the lock to the server, so runs on several
- * hosts follow one another too. Where the file can't be locked at all it
- * is used as it is. */
-static int lock_as(int fd, short kind)
+/* One try for a POSIX record lock over the whole file (kind: F_RDLCK or
+ * F_WRLCK): 0 where another run holds it, else 1, also where the file
+ * can't be locked at all, which is then used as it is. Linux's NFS client
+ * hands the lock to the server, so runs on several hosts follow one
+ * another too. */
+static int try_lock(int fd, unsigned long kind)
 {
     struct flock lock;
-    struct timespec pause;
-    unsigned long waited, step;
 
-    lock.l_type = kind;
+    lock.l_type = (short)kind;
     lock.l_whence = SEEK_SET;
     lock.l_start = 0;
     lock.l_len = 0;
-    waited = 0;
-    step = 1;
-    for (;;) {
-        if (fcntl(fd, F_SETLK, &lock) == 0)
-            return 0;
-        if (errno == EINTR)
-            continue;
-        if (errno != EACCES && errno != EAGAIN)
-            return 0;
-        if (waited >= HOST_LOCK_WAIT_SECONDS * 1000UL) {
-            errno = EAGAIN;
-            return -1;
-        }
-        pause.tv_sec = 0;
-        pause.tv_nsec = (long)step * 1000000L;
-        (void)nanosleep(&pause, NULL);
-        waited += step;
-        if (step < 50)
-            step *= 2;
-    }
+    while (fcntl(fd, F_SETLK, &lock) != 0)
+        if (errno != EINTR)
+            return errno != EACCES && errno != EAGAIN;
+    return 1;
+}
+
+static void pause_for(unsigned long milliseconds)
+{
+    struct timespec pause;
+
+    pause.tv_sec = 0;
+    pause.tv_nsec = (long)milliseconds * 1000000L;
+    (void)nanosleep(&pause, NULL);
 }
 
 #define lock_file(fd) lock_as(fd, F_WRLCK)
@@ -502,7 +457,39 @@ static int lock_shared(int fd)
 #define stream_on(fd, mode) fdopen(fd, mode)
 #endif
 
-/* Gives up the descriptor after a failed step, keeping its errno. */
+/* Waits for the lock a run before holds (a reader: for the writer at
+ * work, while other readers read on), at most HOST_LOCK_WAIT_SECONDS:
+ * then -1 with errno EAGAIN, so that a reader whose answer nobody reads
+ * holds up no writer for good. */
+static int lock_as(int fd, unsigned long kind)
+{
+    unsigned long waited, step;
+
+    waited = 0;
+    step = 1;
+    while (!try_lock(fd, kind)) {
+        if (waited >= HOST_LOCK_WAIT_SECONDS * 1000UL) {
+            errno = EAGAIN;
+            return -1;
+        }
+        pause_for(step);
+        waited += step;
+        if (step < 50)
+            step *= 2;
+    }
+    return 0;
+}
+
+/* Whether fd and the stream other are one file, whatever name either was
+ * opened by. */
+static int same_open_file(int fd, FILE *other)
+{
+    unsigned long first[3], second[3];
+
+    return identity_of(fd, first) && identity_of(file_number(other), second)
+        && memcmp(first, second, sizeof first) == 0;
+}
+
 /* The files written in this run, three numbers each (identity_of). */
 static unsigned long *written;
 static unsigned written_count, written_room;
@@ -555,6 +542,7 @@ static int was_written(int fd)
     return 0;
 }
 
+/* Gives up the descriptor after a failed step, keeping its errno. */
 static FILE *given_up(int fd)
 {
     int error;

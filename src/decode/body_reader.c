@@ -69,8 +69,8 @@ unsigned body_take_line(reader *source, unsigned char *line, int *whole)
     return used;
 }
 
-/* Whether a line that begins with a and b is "--" and a byte other than
- * "-", a blank, a tab or a line end. */
+/* Whether the line is "--" and a byte other than "-", a blank, a tab or
+ * a line end. */
 static int is_dash_line(const unsigned char *line, unsigned length)
 {
     return length >= 3 && line[0] == '-' && line[1] == '-' && line[2] != '-' && line[2] != ' '
@@ -82,10 +82,7 @@ static int ends_identity_body(const unsigned char *line, unsigned length, int de
 {
     if (declared)
         return is_closing_line(line, length);
-    return is_dash_line(line, length)
-        || names_field((const char *)line, length, "content-type")
-        || names_field((const char *)line, length, "content-disposition")
-        || names_field((const char *)line, length, "content-transfer-encoding");
+    return is_dash_line(line, length) || names_read_field((const char *)line, length);
 }
 
 /* Whether a line that begins with ch may end a body written as it

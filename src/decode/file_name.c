@@ -86,13 +86,15 @@ static const unsigned short cp1252_high[32] = {
 };
 
 /* The UTF-8 character at the n bytes at p: its length when it is valid;
- * 0 when the n bytes begin one that goes on beyond them; else minus the
- * length of the invalid sequence there (its lead and the continuation
- * bytes that fit it), which one "_" stands for. */
+ * 0 when the n bytes (or none) begin one that goes on beyond them; else
+ * minus the length of the invalid sequence there (its lead and the
+ * continuation bytes that fit it), which one "_" stands for. */
 static int utf8_length(const unsigned char *p, unsigned n)
 {
     unsigned need, k, low, high;
 
+    if (n == 0)
+        return 0;
     if (p[0] < 0x80)
         return 1;
     if (p[0] < 0xC2 || p[0] > 0xF4)
@@ -362,17 +364,34 @@ void host_file_name(char *name)
             name[n] = '_';
 #endif
 #if HOST_NAME_DEVICES
-    if (names_device(name, (unsigned)strlen(name))) {
-        length = (unsigned)strlen(name);
-        memmove(name + 1, name, length + 1);
-        name[0] = '_';
-        length = cut_at_character(name, length + 1, NAME_LIMIT);
-        name[length] = '\0';
+    if (names_device(name, (unsigned)strlen(name)))
+        name_of_no_device(name);
+#endif
+}
+
+void name_of_no_device(char *name)
+{
+    unsigned length;
+
+    length = (unsigned)strlen(name);
+    memmove(name + 1, name, length + 1);
+    name[0] = '_';
+    length = cut_at_character(name, length + 1, NAME_LIMIT);
+    name[length] = '\0';
 #if HOST_NAME_TRIMS_END
-        (void)without_trailing_dots(name, length);
+    (void)without_trailing_dots(name, length);
 #endif
-    }
-#endif
+}
+
+int name_is_utf8(const char *name)
+{
+    unsigned length;
+    int size;
+
+    for (length = (unsigned)strlen(name); length > 0; name += size, length -= (unsigned)size)
+        if ((size = utf8_length((const unsigned char *)name, length)) <= 0)
+            return 0;
+    return 1;
 }
 
 /* ---- The names written in a run ----------------------------------------- */

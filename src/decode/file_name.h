@@ -37,6 +37,14 @@ unsigned name_append(char *name, unsigned used, const unsigned char *bytes,
  * a device name ("_" in front). */
 void host_file_name(char *name);
 
+/* The host's file name at name (NAME_SIZE bytes) with "_" in front, cut
+ * to 100 bytes again: a name that would open a device, DOS's drivers'
+ * too, names a file. */
+void name_of_no_device(char *name);
+
+/* Whether the name's bytes are valid UTF-8. */
+int name_is_utf8(const char *name);
+
 /* Starts a run's files written: none, as in a new process (what a run
  * that ended by exiting kept is left to the system). The target given
  * by name_of_target, before or after, counts as written in it. */

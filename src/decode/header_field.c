@@ -74,6 +74,13 @@ int names_field(const char *text, unsigned length, const char *name)
     return at < length && text[at] == ':';
 }
 
+int names_read_field(const char *text, unsigned length)
+{
+    return names_field(text, length, "content-transfer-encoding")
+        || names_field(text, length, "content-disposition")
+        || names_field(text, length, "content-type");
+}
+
 /* Where the line that holds offset at ends: its LF, or the field's end. */
 static unsigned line_end(const char *text, unsigned length, unsigned at)
 {

@@ -28,6 +28,11 @@ void field_add(header_field *field, const char *line, unsigned length);
  * "name:" (given in small letters), in any letter case. */
 int names_field(const char *text, unsigned length, const char *name);
 
+/* Non-zero when the length bytes at text begin one of the fields the
+ * scan reads: Content-Transfer-Encoding, Content-Disposition or
+ * Content-Type. */
+int names_read_field(const char *text, unsigned length);
+
 /* The name a Content-Disposition field gives, as UTF-8 in name
  * (NAME_SIZE bytes): 1 when it holds one. A name standing on its first
  * line is in small letters. */

@@ -119,9 +119,7 @@ static int is_continuation(const line_read *line)
  * a field of its own too. */
 static int begins_known_field(const line_read *line)
 {
-    return names_field(line->text, (unsigned)line->length, "content-transfer-encoding")
-        || names_field(line->text, (unsigned)line->length, "content-disposition")
-        || names_field(line->text, (unsigned)line->length, "content-type");
+    return names_read_field(line->text, (unsigned)line->length);
 }
 
 /* Reads the next line; a header line (or a later piece that begins a
@@ -317,6 +315,14 @@ static void make_byte_kinds(void)
     }
 }
 
+/* The LF of the line that begins at at, where it lies within the bytes
+ * a line read takes (LINE_SIZE - 1) and before stop; else NULL. */
+static const unsigned char *lf_within_a_line(const unsigned char *at, const unsigned char *stop)
+{
+    return (const unsigned char *)memchr(at, '\n', (size_t)(stop - at < LINE_SIZE - 1
+                                                            ? stop - at : LINE_SIZE - 1));
+}
+
 const unsigned char *pass_text_lines(const unsigned char *at, const unsigned char *stop)
 {
     const unsigned char *lf;
@@ -328,8 +334,7 @@ const unsigned char *pass_text_lines(const unsigned char *at, const unsigned cha
         VECTOR_PASS_LINES(path, at, stop, text_passes, LINE_SIZE - 1);
         if (at == stop || !text_passes[*at])
             return at;
-        lf = (const unsigned char *)memchr(at, '\n', (size_t)(stop - at < LINE_SIZE - 1
-                                                                ? stop - at : LINE_SIZE - 1));
+        lf = lf_within_a_line(at, stop);
         if (lf == NULL)
             return at;
         at = lf + 1;
@@ -360,8 +365,7 @@ static int pass_plain_lines(reader *source, int text_met)
             at = pass_text_lines(at, stop);
             break;
         }
-        lf = (const unsigned char *)memchr(at, '\n', (size_t)(stop - at < LINE_SIZE - 1
-                                                                ? stop - at : LINE_SIZE - 1));
+        lf = lf_within_a_line(at, stop);
         if (lf == NULL)
             break;
         if (*at != ' ' && *at != '\t') {
@@ -515,20 +519,6 @@ static void scan_header(part_found *part, reader *source)
         part->named = 0;
 }
 
-/* A name that opened a device, which DOS's drivers name freely: "_" in
- * front, as for the device names every DOS has. */
-static void device_name(char *name)
-{
-    unsigned length;
-
-    length = (unsigned)strlen(name);
-    if (length >= NAME_LIMIT)
-        length = NAME_LIMIT - 1;
-    memmove(name + 1, name, length);
-    name[0] = '_';
-    name[length + 1] = '\0';
-}
-
 /* The mail's buffer: only one mail is read in a run. */
 static unsigned char mail_buffer[HOST_READ_SIZE + 1];
 
@@ -596,7 +586,7 @@ void decode_opened(FILE *stream, const char *path)
                     attachment = same_file(joined, path) ? NULL
                                  : host_open_attachment(joined, stream, &written_before);
                     if (written_before == HOST_OPENED_DEVICE)
-                        device_name(host_name);
+                        name_of_no_device(host_name);   /* a driver's device */
                 } while (attachment == NULL && written_before);
                 if (attachment == NULL) {
                     fclose(stream);

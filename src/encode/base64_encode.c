@@ -3,6 +3,7 @@
 #include <string.h>
 #include "common.h"
 #include "encode.h"
+#include "file_name.h"
 #include "host.h"
 #include "report.h"
 #include "vector.h"
@@ -103,36 +104,6 @@ static void encode_rest(const unsigned char *in, int count, FILE *out)
     host_write(lines, used, out);
 }
 
-/* Whether text is valid UTF-8 (shortest forms, no surrogates, up to
- * U+10FFFF). */
-static int is_utf8(const unsigned char *text)
-{
-    unsigned size, n;
-    unsigned long code;
-
-    while (*text != '\0') {
-        if (*text < 0x80) {
-            text++;
-            continue;
-        }
-        size = *text >= 0xF0 ? 4 : *text >= 0xE0 ? 3 : *text >= 0xC0 ? 2 : 0;
-        if (size == 0 || *text > 0xF4)
-            return 0;
-        code = *text & (0x7F >> size);
-        for (n = 1; n < size; n++) {
-            if ((text[n] & 0xC0) != 0x80)
-                return 0;
-            code = code << 6 | (text[n] & 0x3F);
-        }
-        if ((size == 2 && code < 0x80) || (size == 3 && code < 0x800)
-            || (size == 4 && (code < 0x10000 || code > 0x10FFFF))
-            || (code >= 0xD800 && code <= 0xDFFF))
-            return 0;
-        text += size;
-    }
-    return 1;
-}
-
 /* Bytes that stand for themselves in an RFC 2231 value. */
 static int is_attribute_char(int ch)
 {
@@ -159,7 +130,7 @@ static void put_file_name(const char *name, int controls, FILE *out)
         putc('"', out);
         return;
     }
-    fputs(is_utf8((const unsigned char *)name) ? "utf-8''" : "''", out);
+    fputs(name_is_utf8(name) ? "utf-8''" : "''", out);
     for (at = (const unsigned char *)name; *at != '\0'; at++) {
         if (is_attribute_char(*at)) {
             putc(*at, out);
