@@ -178,6 +178,9 @@ void add_host_cases(std::vector<Case>& cases)
         {"lpt_superscript_2", "lpt\xc2\xb2.log"}, {"com_superscript_3", "Com\xc2\xb3"}};
     for (const auto& [label, device] : windows_ports)
         push_refused_device("|" + label, device, kWine);
+    // DOS knows a device that a driver installed (EMS's EMMXXXX0 in
+    // DOSBox) once it is open.
+    push_refused_device("of_a_driver_|emmxxxx0", "EMMXXXX0", kDos);
     cases.push_back(Case("device_message_is_refused_with_status_2")
                         .not_on(kLinux)
                         .args({"d", "prn.eml"})
@@ -489,7 +492,8 @@ void add_decode_cases(std::vector<Case>& cases)
 
     // A device that a DOS driver installed (EMS's EMMXXXX0 in DOSBox) is
     // known once opened: "_" in front for an attachment, refused as a file
-    // that can't be opened for the source, the target and the mail.
+    // that can't be opened for the mail (and the source and the target,
+    // with the other devices).
     cases.push_back(decoding("decode_device_of_a_driver_gets_an_underscore_on_dos",
                              disposed("attachment; filename=EMMXXXX0") +
                                  disposed("attachment; filename=next.txt", "REVG\n\n"))
@@ -497,22 +501,11 @@ void add_decode_cases(std::vector<Case>& cases)
                         .prints(kHeader + "_emmxxxx0\nnext.txt\n")
                         .leaves("_emmxxxx0", "ABC")
                         .leaves("next.txt", "DEF"));
-    cases.push_back(Case("device_of_a_driver_as_source_is_refused_on_dos")
-                        .only_on(kDos)
-                        .args({"e", "EMMXXXX0"})
-                        .exits(1)
-                        .prints(kHeader + "Can't open file for read [{W}EMMXXXX0]\n"));
     cases.push_back(Case("device_of_a_driver_as_mail_is_refused_on_dos")
                         .only_on(kDos)
                         .args({"d", "EMMXXXX0"})
                         .exits(2)
                         .prints(kHeader + "Can't open file for read [{W}EMMXXXX0]\n"));
-    cases.push_back(Case("device_of_a_driver_as_target_is_refused_on_dos")
-                        .only_on(kDos)
-                        .file("order.dbf", "Hello")
-                        .args({"e", "order.dbf", "EMMXXXX0"})
-                        .exits(5)
-                        .prints(kHeader + "Can't open file for write [EMMXXXX0]\n"));
 
     // ---- One file per attachment, by the file itself ---------------------
     // A second name of a file written before in the run (Windows' 8.3 alias,
