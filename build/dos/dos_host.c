@@ -95,6 +95,62 @@ int host_true_name(const char *path, char *name)
     return name[0] != '\0';
 }
 
+int dos_create_new(const char *path, int *handle)
+{
+    union REGS regs;
+
+    regs.h.ah = 0x5B;
+    regs.x.cx = 0;
+    regs.x.dx = (unsigned)path;
+    int86(0x21, &regs, &regs);
+    if (regs.x.cflag)
+        return (int)regs.x.ax;
+    *handle = (int)regs.x.ax;
+    return 0;
+}
+
+int dos_delete(const char *path)
+{
+    union REGS regs;
+
+    regs.h.ah = 0x41;
+    regs.x.dx = (unsigned)path;
+    int86(0x21, &regs, &regs);
+    return regs.x.cflag ? (int)regs.x.ax : 0;
+}
+
+void dos_close(int handle)
+{
+    union REGS regs;
+
+    regs.h.ah = 0x3E;
+    regs.x.bx = (unsigned)handle;
+    int86(0x21, &regs, &regs);
+}
+
+/* DS:DX the old name, ES:DI the new one: set here, as for function 60h. */
+#asm
+    export _dos_rename
+_dos_rename:
+    push bp
+    mov bp,sp
+    push di
+    push es
+    mov dx,[bp+4]
+    mov di,[bp+6]
+    push ds
+    pop es
+    mov ax,#$5600
+    int $21
+    jc rename_done
+    mov ax,#0
+rename_done:
+    pop es
+    pop di
+    pop bp
+    ret
+#endasm
+
 int host_is_device(FILE *stream)
 {
     union REGS regs;

@@ -48,6 +48,21 @@ int host_true_name(const char *path, char *name);
  * bit 7 of DX): one that an installed driver names, as EMMXXXX0. */
 int host_is_device(FILE *stream);
 
+/* Function 5Bh: a new file, where none has the name, into handle; 0, or
+ * DOS's error (DOS_FILE_EXISTS where a file has it). */
+#define DOS_FILE_EXISTS 80
+int dos_create_new(const char *path, int *handle);
+
+/* Function 41h deletes a file; 0, or DOS's error. */
+int dos_delete(const char *path);
+
+/* Function 3Eh closes a handle. */
+void dos_close(int handle);
+
+/* Function 56h: renames from as to, where nothing has that name; 0, or
+ * DOS's error. */
+int dos_rename(const char *from, const char *to);
+
 /* The library has no perror; this one speaks DOS's error texts. */
 void perror(const char *message);
 

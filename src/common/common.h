@@ -20,6 +20,8 @@ extern FILE *output;          /* where encoders and decoders write */
 extern char work_dir[WORK_DIR_SIZE];
 extern int with_header;       /* mode E: write the MIME part header */
 extern const char *target_name;  /* the third argument, or NULL */
+extern int files_left_out;    /* a file from inside an attachment was left
+                                 out: the run ends with status 4 */
 
 /* What a failed write into output ends the run with: the status, and the
  * message with the file's name; set whenever output becomes a file. */

@@ -7,6 +7,7 @@ FILE *output;
 char work_dir[WORK_DIR_SIZE];
 int with_header;
 const char *target_name;
+int files_left_out;
 int output_status;
 const char *output_format;
 const char *output_name;

@@ -223,6 +223,25 @@ FILE *host_open_attachment(const char *path, FILE *reading, int *written_before)
 
 #define HOST_OPENED_DEVICE 2
 
+/* Creates a file for binary writing under a name that nothing has yet:
+ * no file from before is touched. NULL where it can't, with taken set
+ * where something has the name, errno as the system left it. */
+FILE *host_create_new(const char *path, int *taken);
+
+/* Gives the closed file at `from` the name `to`, in place of a file that
+ * has it, but only a regular file: not a folder or device (then -1 with
+ * errno EISDIR or ENXIO, or as the system refuses it), not the file the
+ * stream `reading` reads (-1, errno as it was) and not one written in
+ * this run (-1 with written_before set, the file untouched); on DOS not
+ * a driver's device (written_before HOST_OPENED_DEVICE). There must be
+ * room for one more (host_written_room): the file counts as written.
+ * Windows and DOS remove the file of that name first. 0 on success,
+ * errno as it was. */
+int host_replace(const char *from, const char *to, FILE *reading, int *written_before);
+
+/* Removes the file at path: 0, or -1 with errno set. */
+int host_remove(const char *path);
+
 /* Room to count one more file as written: 0, or -1 with errno ENOMEM. */
 int host_written_room(void);
 

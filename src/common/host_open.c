@@ -76,6 +76,70 @@ void host_written_forget(void)
 {
 }
 
+/* Function 5Bh creates a file only where no file has the name (error 80
+ * where one has); 56h renames, but never over a file. */
+FILE *host_create_new(const char *path, int *taken)
+{
+    FILE *stream;
+    int handle, code;
+
+    code = dos_create_new(path, &handle);
+    *taken = code == DOS_FILE_EXISTS;
+    if (code != 0) {
+        errno = code;
+        return NULL;
+    }
+    stream = fdopen(handle, "wb");
+    if (stream == NULL)
+        dos_close(handle);
+    return stream;
+}
+
+int host_replace(const char *from, const char *to, FILE *reading, int *written_before)
+{
+    FILE *stream;
+    char from_name[HOST_TRUE_NAME_SIZE], to_name[HOST_TRUE_NAME_SIZE];
+    int saved_errno, device, code;
+
+    (void)reading;
+    saved_errno = errno;
+    *written_before = 0;
+    stream = fopen(to, "rb");
+    if (stream != NULL) {
+        device = host_is_device(stream);
+        fclose(stream);
+        if (device) {
+            *written_before = HOST_OPENED_DEVICE;
+            errno = saved_errno;
+            return -1;
+        }
+    }
+    /* One file under both names: it has the name already. */
+    if (host_true_name(from, from_name) && host_true_name(to, to_name)
+        && strcmp(from_name, to_name) == 0) {
+        errno = saved_errno;
+        return 0;
+    }
+    (void)dos_delete(to);
+    code = dos_rename(from, to);
+    if (code != 0) {
+        errno = code;
+        return -1;
+    }
+    errno = saved_errno;
+    return 0;
+}
+
+int host_remove(const char *path)
+{
+    int code;
+
+    code = dos_delete(path);
+    if (code != 0)
+        errno = code;
+    return code != 0 ? -1 : 0;
+}
+
 #else
 
 static int lock_as(int fd, unsigned long kind);
@@ -323,6 +387,62 @@ static int try_lock(int fd, unsigned long kind)
 #define close_file(fd) _close(fd)
 #define stream_on(fd, mode) _fdopen(fd, mode)
 
+static int create_exclusive(const char *path)
+{
+    return open_wide(path, work_dir_prefix(path), OPEN_FLAGS | _O_EXCL);
+}
+
+/* A folder of the name refuses a new file as access denied. */
+static int name_in_use(const char *path)
+{
+    wchar_t wide[WIDE_SIZE];
+
+    return errno == EEXIST
+        || (errno == EACCES && wide_path(path, work_dir_prefix(path), wide)
+            && GetFileAttributesW(wide) != INVALID_FILE_ATTRIBUTES);
+}
+
+/* The regular file at path: 1 with its identity, 0 where none can be
+ * opened, -1 with errno ENXIO for a device. */
+static int examine(const char *path, unsigned long *identity)
+{
+    int fd, found;
+
+    fd = open_reading(path);
+    if (fd < 0)
+        return 0;
+    if (!is_disk_file(fd)) {
+        _close(fd);
+        errno = ENXIO;
+        return -1;
+    }
+    found = identity_of(fd, identity);
+    _close(fd);
+    return found;
+}
+
+static int remove_file(const char *path)
+{
+    wchar_t wide[WIDE_SIZE];
+
+    if (!wide_path(path, work_dir_prefix(path), wide))
+        return -1;
+    return _wremove(wide);
+}
+
+/* The system's rename never replaces: the file of the name goes first. */
+#define REMOVES_BEFORE_MOVE 1
+
+static int move_file(const char *from, const char *to)
+{
+    wchar_t wide_from[WIDE_SIZE], wide_to[WIDE_SIZE];
+
+    if (!wide_path(from, work_dir_prefix(from), wide_from)
+        || !wide_path(to, work_dir_prefix(to), wide_to))
+        return -1;
+    return _wrename(wide_from, wide_to);
+}
+
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -455,6 +575,31 @@ static int lock_shared(int fd)
 #define empty_file(fd) ftruncate(fd, 0)
 #define close_file(fd) close(fd)
 #define stream_on(fd, mode) fdopen(fd, mode)
+
+#define create_exclusive(path) open(path, O_WRONLY | O_CREAT | O_EXCL, 0666)
+#define name_in_use(path) (errno == EEXIST)
+
+/* The regular file at path: 1 with its identity, 0 where there is none,
+ * -1 with errno EISDIR or ENXIO for anything else. */
+static int examine(const char *path, unsigned long *identity)
+{
+    struct stat status;
+
+    if (stat(path, &status) != 0)
+        return 0;
+    if (!S_ISREG(status.st_mode)) {
+        errno = S_ISDIR(status.st_mode) ? EISDIR : ENXIO;
+        return -1;
+    }
+    identity[0] = (unsigned long)status.st_dev;
+    identity[1] = (unsigned long)status.st_ino;
+    identity[2] = 0;
+    return 1;
+}
+
+#define remove_file(path) remove(path)
+#define REMOVES_BEFORE_MOVE 0      /* rename replaces the file of the name */
+#define move_file(from, to) rename(from, to)
 #endif
 
 /* Waits for the lock a run before holds (a reader: for the writer at
@@ -528,18 +673,22 @@ void host_written_forget(void)
     written_room = 0;
 }
 
+static int identity_written(const unsigned long *identity)
+{
+    unsigned n;
+
+    for (n = 0; n < written_count; n++)
+        if (memcmp(written + 3 * (size_t)n, identity, 3 * sizeof *identity) == 0)
+            return 1;
+    return 0;
+}
+
 /* Whether the open file is one written before in this run. */
 static int was_written(int fd)
 {
     unsigned long identity[3];
-    unsigned n;
 
-    if (!identity_of(fd, identity))
-        return 0;
-    for (n = 0; n < written_count; n++)
-        if (memcmp(written + 3 * (size_t)n, identity, sizeof identity) == 0)
-            return 1;
-    return 0;
+    return identity_of(fd, identity) && identity_written(identity);
 }
 
 /* Gives up the descriptor after a failed step, keeping its errno. */
@@ -662,6 +811,66 @@ FILE *host_open_attachment(const char *path, FILE *reading, int *written_before)
     if (stream != NULL)
         host_written_add(stream);
     return stream;
+}
+
+FILE *host_create_new(const char *path, int *taken)
+{
+    FILE *stream;
+    int saved_errno, fd;
+
+    saved_errno = errno;
+    *taken = 0;
+    fd = create_exclusive(path);
+    if (fd < 0) {
+        *taken = name_in_use(path);
+        return NULL;
+    }
+    stream = stream_on(fd, "wb");
+    if (stream == NULL)
+        return given_up(fd);
+    host_unbuffered(stream);
+    errno = saved_errno;
+    return stream;
+}
+
+int host_replace(const char *from, const char *to, FILE *reading, int *written_before)
+{
+    unsigned long identity[3], other[3];
+    int saved_errno, found;
+
+    saved_errno = errno;
+    *written_before = 0;
+    found = examine(to, identity);
+    if (found < 0)
+        return -1;
+    if (found > 0) {
+        if (reading != NULL && identity_of(file_number(reading), other)
+            && memcmp(identity, other, sizeof identity) == 0) {
+            errno = saved_errno;
+            return -1;
+        }
+        if (identity_written(identity)) {
+            *written_before = 1;
+            errno = saved_errno;
+            return -1;
+        }
+        /* Another spelling of from's own name has nothing to replace. */
+        if (examine(from, other) > 0 && memcmp(identity, other, sizeof identity) == 0)
+            found = 0;
+    }
+    if (REMOVES_BEFORE_MOVE && found > 0 && remove_file(to) != 0 && errno != ENOENT)
+        return -1;
+    if (move_file(from, to) != 0)
+        return -1;
+    if (written_count < written_room && examine(to, identity) > 0)
+        memcpy(written + 3 * (size_t)written_count++, identity, sizeof identity);
+    errno = saved_errno;
+    return 0;
+}
+
+int host_remove(const char *path)
+{
+    return remove_file(path);
 }
 
 #endif

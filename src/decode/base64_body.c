@@ -92,7 +92,6 @@ static const unsigned char boundary_start[] = "--";
 
 int decode_base64_body(reader *source)
 {
-    FILE *out;
     const unsigned char *at;
     const unsigned char *stop;
     unsigned char group[4];
@@ -103,7 +102,6 @@ int decode_base64_body(reader *source)
 
     if (placed[0][0] == 0)
         make_placed();
-    out = output;
     fill = 0;
     lf_count = 0;
     cr_count = 0;
@@ -135,7 +133,7 @@ int decode_base64_body(reader *source)
                 source->next = (unsigned)(at - source->data);
             }
             if (used > HOST_WRITE_SIZE - 3) {
-                host_write(decoded_block, used, out);
+                sink_out(decoded_block, used);
                 used = 0;
                 continue;
             }
@@ -171,7 +169,7 @@ int decode_base64_body(reader *source)
                 if (count > 0)
                     used += (unsigned)count;
                 if (used > HOST_WRITE_SIZE - 3) {
-                    host_write(decoded_block, used, out);
+                    sink_out(decoded_block, used);
                     used = 0;
                 }
             }
@@ -192,7 +190,7 @@ int decode_base64_body(reader *source)
         if (count > 0)
             used += (unsigned)count;
     }
-    host_write(decoded_block, used, out);
+    sink_out(decoded_block, used);
     if (left != 0) {
         /* Flushed at once: where standard error is buffered, perror's
          * later lines would come out first. A write that fails leaves

@@ -99,7 +99,7 @@ static void write_run(const unsigned char *from, const unsigned char *to)
         return;
     }
     sink_flush();
-    host_write(from, (unsigned)(to - from), output);
+    sink_out(from, (unsigned)(to - from));
 }
 
 int decode_identity_body(reader *source)

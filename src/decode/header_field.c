@@ -552,7 +552,9 @@ int field_encoding(const header_field *field)
     return ENCODING_UNKNOWN;
 }
 
-int field_is_multipart(const header_field *field)
+/* Where the value of a field begins: past its name, blanks and line
+ * ends. */
+static unsigned value_start(const header_field *field)
 {
     unsigned at;
 
@@ -562,5 +564,28 @@ int field_is_multipart(const header_field *field)
                                       || field->text[at] == '\r' || field->text[at] == '\n');
          at++)
         ;
+    return at;
+}
+
+int field_is_multipart(const header_field *field)
+{
+    unsigned at;
+
+    at = value_start(field);
     return matches(field->text + at, field->length - at, "multipart/", 1);
+}
+
+int field_is_tnef(const header_field *field)
+{
+    unsigned at, end;
+    int ch;
+
+    at = value_start(field);
+    for (end = at; end < field->length; end++) {
+        ch = (unsigned char)field->text[end];
+        if (ch == ';' || is_blank_or_tab(ch) || ch == '\r' || ch == '\n')
+            break;
+    }
+    return matches(field->text + at, end - at, "application/ms-tnef", 0)
+        || matches(field->text + at, end - at, "application/vnd.ms-tnef", 0);
 }

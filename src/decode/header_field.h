@@ -64,4 +64,8 @@ int field_encoding(const header_field *field);
 /* Whether a Content-Type field's type is multipart/ (any letter case). */
 int field_is_multipart(const header_field *field);
 
+/* Whether a Content-Type field's type, up to ";" or a blank, is
+ * application/ms-tnef or application/vnd.ms-tnef (any letter case). */
+int field_is_tnef(const header_field *field);
+
 #endif

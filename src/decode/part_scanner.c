@@ -11,6 +11,7 @@
 #include "header_field.h"
 #include "host.h"
 #include "report.h"
+#include "tnef.h"
 #include "vector.h"
 
 #define NO_ENCODING ENCODING_NONE
@@ -32,6 +33,7 @@ typedef struct part_found {
     int body;
     int decoder;            /* which body, once it is an attachment */
     int plain_since_name;   /* a line that is no header line followed the name */
+    int tnef_type;          /* its last Content-Type is a TNEF stream's */
 } part_found;
 
 void strip_line_ends(char *line)
@@ -213,6 +215,7 @@ static void begin_body(part_found *part, line_read *line, reader *source)
  * part; named, it names the block's file. */
 static int uu_waiting;
 static int uu_named;
+static int uu_tnef;
 static char uu_name[NAME_SIZE];
 
 /* The line after a begin line, looked at and left unread. */
@@ -244,6 +247,8 @@ static int begins_block(part_found *part, const line_read *line, reader *source)
             return 0;
     }
     uu_waiting = 0;
+    /* A block in text is known by its name alone. */
+    part->tnef_type = waiting && uu_tnef;
     if (waiting && uu_named)
         strcpy(part->name, uu_name);
     else
@@ -273,6 +278,7 @@ static int header_ends(part_found *part, int type_multipart, int plain_since_uu)
     if (part->encoding == ENCODING_UUENCODE && (name_counts || !plain_since_uu)) {
         uu_waiting = 1;
         uu_named = name_counts;
+        uu_tnef = part->tnef_type;
         if (name_counts)
             strcpy(uu_name, part->name);
     }
@@ -397,6 +403,7 @@ static void scan_header(part_found *part, reader *source)
     part->named = 0;
     part->from_disposition = 0;
     part->plain_since_name = 0;
+    part->tnef_type = 0;
     part->encoding = NO_ENCODING;
     part->body = INPUT_ENDED;
     recognised = 0;
@@ -421,6 +428,7 @@ static void scan_header(part_found *part, reader *source)
                 if (line.kind == FIELD && field_is(&field, "content-type")) {
                     declare_boundary(&field);
                     type_multipart = field_is_multipart(&field);
+                    part->tnef_type = field_is_tnef(&field);
                 }
                 if (!recognised)
                     recognised = recognise(part);
@@ -430,6 +438,7 @@ static void scan_header(part_found *part, reader *source)
                 if (line.kind == FIELD && field_is(&field, "content-type")) {
                     read_type(part, &field, name);
                     type_multipart = field_is_multipart(&field);
+                    part->tnef_type = field_is_tnef(&field);
                 }
                 if (line.kind != FIELD && !is_continuation(&line))
                     part->plain_since_name = plain_since_uu = 1;
@@ -451,6 +460,7 @@ static void scan_header(part_found *part, reader *source)
             part->encoding = NO_ENCODING;
             part->named = 0;
             type_multipart = 0;
+            part->tnef_type = 0;
             uu_waiting = 0;
             break;
         case EMPTY_LINE:
@@ -461,6 +471,7 @@ static void scan_header(part_found *part, reader *source)
             if (header_ends(part, type_multipart, plain_since_uu))
                 return;
             type_multipart = 0;
+            part->tnef_type = 0;
             break;
         case PLAIN_LINE:
             if (recognised) {
@@ -488,6 +499,7 @@ static void scan_header(part_found *part, reader *source)
                 }
             } else if (field_is(&field, "content-type")) {
                 type_multipart = field_is_multipart(&field);
+                part->tnef_type = field_is_tnef(&field);
                 if (recognised)
                     declare_boundary(&field);
                 else
@@ -543,7 +555,7 @@ void decode_opened(FILE *stream, const char *path)
     reader *source;
     FILE *attachment;
     unsigned cycles;
-    int failed, written_before;
+    int failed, written_before, tnef;
 
     host_unbuffered(stream);
     source = &mail;
@@ -564,8 +576,10 @@ void decode_opened(FILE *stream, const char *path)
             fclose(stream);
             report_error(4, "No header found in source [%s]", path);
         }
+        tnef = 0;
         if (part.named) {
             host_file_name(part.name);
+            tnef = part.tnef_type || is_tnef_name(part.name);
             if (output == stdout) {
                 /* A file written before in the run, under another name of
                  * it, is left as it is: the name takes the next number. */
@@ -597,6 +611,8 @@ void decode_opened(FILE *stream, const char *path)
                 output_format = MSG_WRITE_ATTACHMENT;
                 output_name = joined;
             }
+            if (tnef)
+                tnef_start(part.name, stream, path);
             if (part.body == BODY_FOLLOWS) {
                 switch (part.decoder) {
                 case BODY_BASE64:
@@ -613,6 +629,8 @@ void decode_opened(FILE *stream, const char *path)
                     break;
                 }
             }
+            if (tnef)
+                tnef_end();
         }
         if (output != stdout) {
             /* Closed before its name is printed: a file that failed is
@@ -622,7 +640,9 @@ void decode_opened(FILE *stream, const char *path)
             failed = ferror(attachment);
             if (fclose(attachment) != 0 || failed)
                 report_error(output_status, output_format, output_name);
-            report_name(part.name);
+            /* A TNEF part's name came before the first file inside it. */
+            if (!tnef || !tnef_part_printed)
+                report_name(part.name);
             if (ferror(stdout))
                 write_failed(stdout);
         } else {

@@ -3,6 +3,7 @@
 #include "common.h"
 #include "host.h"
 #include "sink.h"
+#include "tnef.h"
 
 unsigned char sink_block[HOST_WRITE_SIZE];
 unsigned sink_used;
@@ -30,5 +31,12 @@ void sink_flush(void)
 
     used = sink_used;
     sink_used = 0;
-    host_write(sink_block, used, output);
+    sink_out(sink_block, used);
+}
+
+void sink_out(const unsigned char *data, unsigned length)
+{
+    host_write(data, length, output);
+    if (tnef_reading)
+        tnef_read(data, length);
 }

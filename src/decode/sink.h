@@ -22,4 +22,8 @@ void sink_write(const unsigned char *data, unsigned length);
 /* Hands what the block holds to output; it is empty again. */
 void sink_flush(void);
 
+/* Hands length bytes to output, and to the TNEF reading while a TNEF
+ * part is written: every decoded byte goes this way. */
+void sink_out(const unsigned char *data, unsigned length);
+
 #endif

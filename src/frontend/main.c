@@ -119,5 +119,5 @@ int main(int argc, char **argv)
         report_error(output_status, output_format, output_name);
     fclose(config);
     check_flushed(stdout);
-    return HOST_NORMAL_STATUS;
+    return files_left_out ? 4 : HOST_NORMAL_STATUS;
 }
