@@ -4,6 +4,7 @@
 #include "support/body_rows.h"
 #include "support/files.h"
 #include "support/scan_rows.h"
+#include "support/tnef_rows.h"
 
 namespace e2e {
 
@@ -326,8 +327,12 @@ void add_decode_cases(std::vector<Case>& cases)
                         .leaves("a.txt", "ABC")
                         .leaves("b.txt", ""));
 
-    // ---- Which header lines make an attachment: the shared rows ---------
-    for (const support::ScanRow& row : support::scan_rows()) {
+    // ---- Which header lines make an attachment, and the files inside a
+    // ---- TNEF part: the shared rows -------------------------------------
+    std::vector<support::ScanRow> shared = support::scan_rows();
+    for (const support::ScanRow& row : support::tnef_rows())
+        shared.push_back(row);
+    for (const support::ScanRow& row : shared) {
         if (!*row.e2e)
             continue;
         Case c = decoding(std::string("decode_header_") + row.e2e, row.message)

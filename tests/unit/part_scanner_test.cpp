@@ -19,6 +19,7 @@
 #include "stream_helpers.h"
 #include "support/files.h"
 #include "support/scan_rows.h"
+#include "support/tnef_rows.h"
 
 using namespace std::string_literals;
 namespace fs = std::filesystem;
@@ -224,13 +225,20 @@ TEST_P(DecodeSourceTable, WritesAttachmentsAndPrintsNames) {
     EXPECT_EQ(errors_, c.errors);
 }
 
+std::string row_name(const testing::TestParamInfo<std::tuple<support::ScanRow, bool>>& info)
+{
+    return std::string(std::get<0>(info.param).unit) + (std::get<1>(info.param) ? "_crlf" : "_lf");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Messages, DecodeSourceTable,
     testing::Combine(testing::ValuesIn(support::unit_rows(support::scan_rows())), testing::Bool()),
-    [](const testing::TestParamInfo<std::tuple<support::ScanRow, bool>>& info) {
-        return std::string(std::get<0>(info.param).unit) +
-               (std::get<1>(info.param) ? "_crlf" : "_lf");
-    });
+    row_name);
+
+INSTANTIATE_TEST_SUITE_P(
+    Tnef, DecodeSourceTable,
+    testing::Combine(testing::ValuesIn(support::unit_rows(support::tnef_rows())), testing::Bool()),
+    row_name);
 
 TEST_F(DecodeSource, ExistingAttachmentFileIsEmptiedFirst) {
     write_file(dir_ + "first.bin", "an older and longer content");
