@@ -403,14 +403,23 @@ static int name_in_use(const char *path)
 }
 
 /* The regular file at path: 1 with its identity, 0 where none can be
- * opened, -1 with errno ENXIO for a device. */
+ * opened, -1 with errno ENXIO for a device and EACCES for a folder (as
+ * opening it to write would say). */
 static int examine(const char *path, unsigned long *identity)
 {
+    wchar_t wide[WIDE_SIZE];
+    DWORD attributes;
     int fd, found;
 
     fd = open_reading(path);
-    if (fd < 0)
-        return 0;
+    if (fd < 0) {
+        attributes = wide_path(path, work_dir_prefix(path), wide) ? GetFileAttributesW(wide)
+                                                                 : INVALID_FILE_ATTRIBUTES;
+        if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+            return 0;
+        errno = EACCES;
+        return -1;
+    }
     if (!is_disk_file(fd)) {
         _close(fd);
         errno = ENXIO;

@@ -848,6 +848,133 @@ void add_refused_name_cases(std::vector<Case>& cases)
     }
 }
 
+// ---- The files inside a TNEF part: what needs the program itself ----------
+
+// Quoted-printable of bytes: every byte as =XX, soft breaks within 76.
+std::string quoted_every_byte(const std::string& bytes)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string text;
+    std::size_t line = 0;
+    for (unsigned char byte : bytes) {
+        if (line + 3 > 75) {
+            text += "=\n";
+            line = 0;
+        }
+        text += '=';
+        text += hex[byte >> 4];
+        text += hex[byte & 15];
+        line += 3;
+    }
+    return text + "\n";
+}
+
+void add_tnef_cases(std::vector<Case>& cases)
+{
+    using support::tnef_mail;
+    using support::tnef::Properties;
+    using support::tnef::Stream;
+    namespace tnef = support::tnef;
+    // No CR, LF or Ctrl-Z in it: a text-mode read leaves it as it is.
+    const std::string titled = Stream().rend_data().title("a.txt").data("ABC").bytes;
+    const auto named = [](const std::string& name, const std::string& content) {
+        return Stream().rend_data().data(content).properties(
+            Properties().string8(tnef::kLongFileName, name));
+    };
+    const auto header_of = [](const std::string& encoding) {
+        return "Content-Type: multipart/mixed; boundary=\"tn\"\n\n"
+               "--tn\n"
+               "Content-Type: application/ms-tnef; name=\"winmail.dat\"\n"
+               "Content-Transfer-Encoding: " + encoding + "\n"
+               "Content-Disposition: attachment; filename=\"winmail.dat\"\n\n";
+    };
+
+    // Whatever the part's encoding, the stream is read as it is written.
+    const std::vector<std::pair<std::string, std::string>> encoded = {
+        {"binary", header_of("binary") + titled + "\n--tn--\n"},
+        {"quoted_printable", header_of("quoted-printable") + quoted_every_byte(titled) + "--tn--\n"},
+        {"uuencode", header_of("x-uuencode") + "begin 644 winmail.dat\n" +
+                         support::uu_data_lines(titled, false, false) + "`\nend\n--tn--\n"},
+        {"uuencoded_block_in_text", "Subject: files\n\nSee the file.\n\nbegin 644 WINMAIL.DAT\n" +
+                                        support::uu_data_lines(titled, false, false) + "`\nend\n"},
+    };
+    for (const auto& [label, mail] : encoded)
+        cases.push_back(decoding("decode_tnef_part_sent_as_" + label, mail)
+                            .prints(kHeader + (label == "uuencoded_block_in_text" ? "WINMAIL.DAT" : "winmail.dat") +
+                                    "\na.txt\n")
+                            .leaves(label == "uuencoded_block_in_text" ? "WINMAIL.DAT" : "winmail.dat", titled)
+                            .leaves("a.txt", "ABC"));
+    // A named mail attached is kept whole, a winmail.dat in it too.
+    cases.push_back(decoding("decode_tnef_part_in_attached_mail_is_kept_whole",
+                             "Content-Type: multipart/mixed; boundary=\"out\"\n\n"
+                             "--out\n"
+                             "Content-Type: message/rfc822; name=\"fwd.eml\"\n\n" +
+                                 tnef_mail(titled) + "--out--\n")
+                        .prints(kHeader + "fwd.eml\n")
+                        .leaves("fwd.eml", tnef_mail(titled).substr(0, tnef_mail(titled).size() - 1)));
+    // The target holds the part; the files inside go beside it.
+    cases.push_back(decoding("decode_tnef_part_into_target", tnef_mail(titled))
+                        .args({"d", "mail.txt", "out.bin"})
+                        .prints(kHeader + "winmail.dat\na.txt\n")
+                        .leaves("out.bin", titled)
+                        .leaves("a.txt", "ABC"));
+    // A file of the temporary names' pattern from before the run stays; one
+    // of the final name is replaced.
+    cases.push_back(decoding("decode_tnef_file_leaves_earlier_files_but_its_own_name",
+                             tnef_mail(titled))
+                        .file("pc000001.tmp", "before the run")
+                        .file("a.txt", "an older and longer a.txt")
+                        .prints(kHeader + "winmail.dat\na.txt\n")
+                        .leaves("winmail.dat", titled)
+                        .leaves("a.txt", "ABC"));
+    // A file inside named as the part itself, or as a file of the run.
+    const std::string own_name = named("winmail.dat", "inner").bytes;
+    for (const std::string numbered : {"winmail-2.dat", "winmai-2.dat"})
+        cases.push_back(decoding(std::string("decode_tnef_file_named_as_its_part_takes_a_number") +
+                                     (numbered == "winmai-2.dat" ? "_on_dos" : ""),
+                                 tnef_mail(own_name))
+                            .only_on(numbered == "winmai-2.dat" ? kDos : kLinux | kWine)
+                            .prints(kHeader + "winmail.dat\n" + numbered + "\n")
+                            .leaves("winmail.dat", own_name)
+                            .leaves(numbered, "inner"));
+    // A file that can't be had is left out: the rest of the mail is
+    // written, and the run ends with status 4.
+    const std::string two = Stream(named("sub", "first")).raw(named("b.txt", "second").bytes.substr(6)).bytes;
+    push_per_host(cases,
+                  decoding("decode_tnef_file_named_as_a_folder_is_left_out",
+                           tnef_mail(two, "winmail.dat", "application/ms-tnef",
+                                     support::tnef_mail_part("after.txt", "after")))
+                      .dir("sub")
+                      .exits(4)
+                      .prints(kHeader + "winmail.dat\nb.txt\nafter.txt\n")
+                      .leaves("winmail.dat", two)
+                      .leaves("b.txt", "second")
+                      .leaves("after.txt", "after"),
+                  "Can't open [{W}sub] for write: Is a directory\n",
+                  "Can't open [{W}sub] for write: Permission denied\n");
+    const std::string over_mail = named("mail.txt", "not the mail").bytes;
+    const std::string over_mail_message = tnef_mail(over_mail);
+    cases.push_back(decoding("decode_tnef_file_named_as_the_mail_is_left_out", over_mail_message)
+                        .exits(4)
+                        .prints(kHeader + "Can't open [{W}mail.txt] for write\nwinmail.dat\n")
+                        .leaves("winmail.dat", over_mail));
+    const std::string driver = named("EMMXXXX0", "D").bytes;
+    cases.push_back(decoding("decode_tnef_file_named_as_a_driver_gets_an_underscore_on_dos", tnef_mail(driver))
+                        .only_on(kDos)
+                        .prints(kHeader + "winmail.dat\n_EMMXXXX0\n")
+                        .leaves("winmail.dat", driver)
+                        .leaves("_EMMXXXX0", "D"));
+    // On DOS a name is told from another by its 8.3 form.
+    const std::string techlib =
+        Stream(named("TechlibDEC99.doc", "1")).raw(named("TechlibDEC99-JAN00.doc", "2").bytes.substr(6)).bytes;
+    cases.push_back(decoding("decode_tnef_files_alike_in_8_3_on_dos", tnef_mail(techlib))
+                        .only_on(kDos)
+                        .prints(kHeader + "winmail.dat\nTechlibDEC99.doc\nTechli-2.doc\n")
+                        .leaves("winmail.dat", techlib)
+                        .leaves("TechlibDEC99.doc", "1")
+                        .leaves("Techli-2.doc", "2"));
+}
+
 std::vector<Case> build()
 {
     std::vector<Case> cases{
@@ -1352,6 +1479,7 @@ std::vector<Case> build()
     add_sender_cases(cases);
     add_wide_name_cases(cases);
     add_host_cases(cases);
+    add_tnef_cases(cases);
     return cases;
 }
 
