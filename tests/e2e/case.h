@@ -132,6 +132,10 @@ void add_sender_cases(std::vector<Case>& cases);
 // Its rows of names beyond the Windows code page (wide_names.cpp).
 void add_wide_name_cases(std::vector<Case>& cases);
 
+// Its rows of TNEF streams whose files the tnef package unpacks
+// (tnef_peer.cpp).
+void add_tnef_peer_cases(std::vector<Case>& cases);
+
 // Replaces every {X} placeholder whose letter is in values; other text,
 // braces included, stays as it is.
 std::string expand(const std::string& text, const std::map<char, std::string>& values);

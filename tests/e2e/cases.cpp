@@ -1480,6 +1480,7 @@ std::vector<Case> build()
     add_wide_name_cases(cases);
     add_host_cases(cases);
     add_tnef_cases(cases);
+    add_tnef_peer_cases(cases);
     return cases;
 }
 
