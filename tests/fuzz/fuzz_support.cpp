@@ -146,6 +146,7 @@ void reset_program_state()
     output = stdout;
     work_dir[0] = '\0';
     with_header = 0;
+    files_left_out = 0;
     std::clearerr(stdout);
     errno = 0;
 }
