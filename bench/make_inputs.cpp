@@ -5,7 +5,9 @@
 // Then, each at 4 MB and 64 MB: a 7bit text of many lines and random bytes
 // sent binary, each a named attachment written as it stands; random bytes
 // uuencoded into a begin/end block pasted into a nameless text part; a
-// nameless text of many lines followed by a small base64 attachment.
+// nameless text of many lines followed by a small base64 attachment; a
+// TNEF stream (winmail.dat) of a body and one file of three quarters of
+// its size, once as a TNEF part and once as a part of another type.
 //   make_inputs DIR
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +15,8 @@
 #include <initializer_list>
 #include <iostream>
 #include <string>
+
+#include "support/tnef.h"
 
 namespace {
 
@@ -296,6 +300,19 @@ int main(int argc, char** argv)
         write(dir + "nameless" + suffix + ".eml",
               multipart({text_part(text),
                          attachment("nameless" + suffix + ".out", "base64", base64_lines(small4k))}));
+        const std::string inner = random_bytes(size / 4 * 3, 47 + size);
+        const std::string stream =
+            support::tnef::Stream()
+                .message_head()
+                .attribute(1, support::tnef::kBody, text.substr(0, size / 4 - 200))
+                .attachment("TNEF.OUT", inner, "tnef" + suffix + ".out")
+                .bytes;
+        write(dir + "tnef" + suffix + ".bin", inner);
+        write(dir + "tnef" + suffix + ".dat", stream);
+        write(dir + "tnef" + suffix + ".eml",
+              mail("winmail.dat", "base64", base64_lines(stream), "application/ms-tnef"));
+        write(dir + "tnefplain" + suffix + ".eml",
+              mail("tnefplain" + suffix + ".out", "base64", base64_lines(stream)));
     }
     return 0;
 }

@@ -1,6 +1,6 @@
 /* The vector paths of the base64 loops, of the quoted-printable decoder's
- * plain bytes, of the text reading's search and of the scanner's passing
- * over of text, where GCC or clang builds for x86 (HOST_VECTOR). The
+ * plain bytes, of the text reading's search, of the scanner's passing
+ * over of text and of the TNEF reading's checksums, where GCC or clang builds for x86 (HOST_VECTOR). The
  * plain code calls the steps at the end: each
  * takes what it can on the run's path and moves the variables it is given
  * past that, and the plain loop behind it goes on from there. Where the
@@ -69,6 +69,12 @@ const unsigned char *vector_pass_lines(int path, const unsigned char *text,
                                        const unsigned char *stop,
                                        const unsigned char *passes, unsigned longest);
 
+/* For the TNEF reading's checksums: the sum of the bytes at the start of
+ * the count at bytes, modulo 2^32 at least, 16 or 32 a step; taken is set
+ * to how many it summed (the plain loop sums the rest). */
+unsigned long vector_sum_bytes(int path, const unsigned char *bytes, unsigned count,
+                               unsigned *taken);
+
 /* The steps. A function that takes them first declares the run's path
  * with VECTOR_PATH(path), read once, and hands it to each. */
 #define VECTOR_PATH(name) int name = vector_path()
@@ -123,6 +129,17 @@ const unsigned char *vector_pass_lines(int path, const unsigned char *text,
         if ((path) != PATH_PLAIN) \
             (at) = vector_pass_lines(path, at, stop, passes, longest); \
     } while (0)
+/* total adds the sum of the bytes at at (count of them) it takes; both
+ * move past them. */
+#define VECTOR_SUM_BYTES(path, at, count, total) \
+    do { \
+        unsigned vector_summed; \
+        if ((path) != PATH_PLAIN) { \
+            (total) += vector_sum_bytes(path, at, count, &vector_summed); \
+            (at) += vector_summed; \
+            (count) -= vector_summed; \
+        } \
+    } while (0)
 #else
 /* The path is a constant that costs nothing, and the steps are none. */
 #define VECTOR_PATH(name) enum { name = PATH_PLAIN }
@@ -131,6 +148,7 @@ const unsigned char *vector_pass_lines(int path, const unsigned char *text,
 #define VECTOR_PLAIN_RUN(path, at, stop, to) ((void)0)
 #define VECTOR_FIND_CONTROL(path, at, stop) ((void)0)
 #define VECTOR_PASS_LINES(path, at, stop, passes, longest) ((void)0)
+#define VECTOR_SUM_BYTES(path, at, count, total) ((void)0)
 #endif
 
 #endif

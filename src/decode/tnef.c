@@ -12,6 +12,7 @@
 #include "host.h"
 #include "report.h"
 #include "tnef.h"
+#include "vector.h"
 
 #define SIGNATURE 0x223E9F78UL
 
@@ -811,8 +812,10 @@ static void attribute_begins(void)
 static unsigned long sum_of(const unsigned char *bytes, unsigned count)
 {
     unsigned long total;
+    VECTOR_PATH(path);
 
     total = 0;
+    VECTOR_SUM_BYTES(path, bytes, count, total);
     while (count >= 4) {
         total += (unsigned long)bytes[0] + bytes[1] + bytes[2] + bytes[3];
         bytes += 4;

@@ -1,6 +1,6 @@
 // The plain, SSSE3 and AVX2 paths of both base64 loops, of the
-// quoted-printable decoder and of the scanner's passing over of text on
-// the same input must give the same bytes.
+// quoted-printable decoder, of the scanner's passing over of text and of
+// the TNEF checksums on the same input must give the same bytes.
 // The decoders see the input as it stands and bodies made from it:
 // mostly alphabet characters, with line ends, pads, invalid bytes,
 // blanks and boundary lines wherever the input puts them, so that each
@@ -132,6 +132,32 @@ void compare_passes(const std::string& text)
     }
 }
 
+// A TNEF checksum, the sum of the bytes modulo 65536, is the same on
+// every path, whatever the bytes' alignment.
+void compare_sums(const std::string& bytes)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    unsigned long plain = 0;
+    for (unsigned char byte : bytes)
+        plain += byte;
+    for (std::size_t from = 0; from < 4 && from <= bytes.size(); ++from) {
+        unsigned long before = 0;
+        for (std::size_t n = 0; n < from; ++n)
+            before += data[n];
+        for (const int path : {PATH_SSSE3, PATH_AVX2}) {
+            if (!offered(path))
+                continue;
+            unsigned taken = 0;
+            unsigned long sum = before + vector_sum_bytes(path, data + from,
+                                                          static_cast<unsigned>(bytes.size() - from), &taken);
+            for (std::size_t n = from + taken; n < bytes.size(); ++n)
+                sum += data[n];
+            if ((sum & 0xFFFF) != (plain & 0xFFFF))
+                fuzz::fail("path " + std::to_string(path) + " summed otherwise than the plain loop");
+        }
+    }
+}
+
 void compare_encoders(const std::string& bytes)
 {
     const unsigned line_count = static_cast<unsigned>(bytes.size() / 57);
@@ -151,6 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string body = body_of(input);
     // A cut 1 to 40 bytes past the first step's 32, chosen by the input.
     const unsigned cut = 33 + static_cast<unsigned>(size % 40);
+    compare_sums(input);
     for (const std::string& text : {input, body}) {
         boundaries_forget();
         for (const auto decoder : {decode_base64_body, decode_quoted_printable}) {
