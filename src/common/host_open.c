@@ -439,17 +439,65 @@ static int remove_file(const char *path)
     return _wremove(wide);
 }
 
-/* The system's rename never replaces: the file of the name goes first. */
-#define REMOVES_BEFORE_MOVE 1
+/* The file of the name is replaced in one step, not removed first: a run
+ * that renames at the same time can't come between. */
+#define REMOVES_BEFORE_MOVE 0
 
+static int errno_of(DWORD error)
+{
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND: case ERROR_PATH_NOT_FOUND:
+        return ENOENT;
+    case ERROR_DISK_FULL: case ERROR_HANDLE_DISK_FULL:
+        return ENOSPC;
+    case ERROR_FILENAME_EXCED_RANGE:
+        return ENAMETOOLONG;
+    case ERROR_INVALID_NAME:
+        return EINVAL;
+    default:
+        return EACCES;
+    }
+}
+
+/* Whether a refused replacement may be a reader's open file, which goes
+ * away: the file of the name is there, and neither read-only nor a folder. */
+static int held_open(const wchar_t *wide, DWORD error)
+{
+    DWORD attributes;
+
+    if (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION
+        && error != ERROR_ACCESS_DENIED)
+        return 0;
+    attributes = GetFileAttributesW(wide);
+    return attributes != INVALID_FILE_ATTRIBUTES
+        && !(attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY));
+}
+
+/* A file that a reader holds open can't be replaced: the run waits for
+ * it as for a lock, at most HOST_LOCK_WAIT_SECONDS. */
 static int move_file(const char *from, const char *to)
 {
     wchar_t wide_from[WIDE_SIZE], wide_to[WIDE_SIZE];
+    unsigned long waited, step;
+    DWORD error;
 
     if (!wide_path(from, work_dir_prefix(from), wide_from)
         || !wide_path(to, work_dir_prefix(to), wide_to))
         return -1;
-    return _wrename(wide_from, wide_to);
+    waited = 0;
+    step = 1;
+    while (!MoveFileExW(wide_from, wide_to, MOVEFILE_REPLACE_EXISTING)) {
+        error = GetLastError();
+        if (!held_open(wide_to, error) || waited >= HOST_LOCK_WAIT_SECONDS * 1000UL) {
+            errno = errno_of(error);
+            return -1;
+        }
+        pause_for(step);
+        waited += step;
+        if (step < 50)
+            step *= 2;
+    }
+    return 0;
 }
 
 #else

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "support/bytes.h"
+#include "support/tnef.h"
 #include "support/child.h"
 #include "support/files.h"
 #include "support/options.h"
@@ -333,6 +334,24 @@ TEST(Rounds, MailsCarryingOneAttachmentNameLeaveOneWholeAttachment)
     expect_rounds(
         site, [](int n) { return Arguments{"d", "mail" + std::to_string(n) + ".eml"}; },
         "same.bin\n", "same.bin", payloads);
+}
+
+// Mails that each carry a winmail.dat holding a file named same.bin: each
+// run renames its own file into place while others read it.
+TEST(Rounds, WinmailFilesOfOneNameLeaveOneWholeFile)
+{
+    Site site;
+    std::vector<std::string> payloads;
+    for (int n = 0; n < kRunsAtOnce; ++n) {
+        payloads.push_back(support::random_bytes(2 << 20, 300 + n));
+        const std::string stream =
+            support::tnef::Stream().attachment("SAME.BIN", payloads.back(), "same.bin").bytes;
+        site.put("tnef" + std::to_string(n) + ".eml", support::tnef_mail(stream));
+    }
+
+    expect_rounds(
+        site, [](int n) { return Arguments{"d", "tnef" + std::to_string(n) + ".eml"}; },
+        "winmail.dat\nsame.bin\n", "same.bin", payloads);
 }
 
 TEST(Rounds, SourcesIntoOneTargetLeaveOneWholeOutput)

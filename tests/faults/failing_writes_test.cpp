@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "site.h"
+#include "support/bytes.h"
+#include "support/tnef.h"
 
 namespace faults {
 namespace {
@@ -242,6 +244,45 @@ TEST(FullTmpfs, AttachmentThatFillsItEndsTheRun)
     EXPECT_LT(big.size(), 200013u);
     struct stat info;
     EXPECT_NE(stat((small + "c.bin").c_str(), &info), 0) << "no file after the failure";
+}
+
+// A file inside winmail.dat that fills the disk is left out, its
+// temporary file removed; the rest of the mail is written in the room that
+// gives back, and the run ends with status 4.
+TEST(FullTmpfs, FileInsideWinmailThatFillsItIsLeftOut)
+{
+    Site site;
+    const std::string small = site.root() + "small/";
+    const SmallTmpfs disk(small);
+    if (!disk.mounted())
+        GTEST_SKIP() << "can't mount a tmpfs here";
+    write_file(site.root() + "cgi-bin/partcodec.ini", small + "\n");
+    // winmail.dat of about 48 KB, and 8 KB of it fit once more.
+    const std::string first = support::random_bytes(8000, 1);
+    const std::string second = support::random_bytes(40000, 2);
+    const std::string stream = support::tnef::Stream()
+                                   .attachment("A.BIN", first, "a.bin")
+                                   .attachment("BIG.BIN", second, "big.bin")
+                                   .bytes;
+    site.put("mail.eml", support::tnef_mail(stream, "winmail.dat", "application/ms-tnef",
+                                            support::tnef_mail_part("c.bin", "ABC")));
+    ASSERT_EQ(symlink((site.work() + "mail.eml").c_str(), (small + "mail.eml").c_str()), 0);
+
+    const Outcome outcome = site.run({{"d", "mail.eml"}});
+
+    EXPECT_EQ(outcome.status, 4);
+    EXPECT_EQ(outcome.out, kHeader + "winmail.dat\na.bin\nc.bin\n");
+    EXPECT_EQ(outcome.err, "Can't write [" + small + "big.bin]" + kFull);
+    EXPECT_EQ(site.bytes_of("../small/winmail.dat"), stream);
+    EXPECT_EQ(site.bytes_of("../small/a.bin"), first);
+    EXPECT_EQ(site.bytes_of("../small/c.bin"), "ABC");
+    std::vector<std::string> left;
+    for (const char* name : {"big.bin", "pc000001.tmp"}) {
+        struct stat info;
+        if (stat((small + name).c_str(), &info) == 0)
+            left.push_back(name);
+    }
+    EXPECT_TRUE(left.empty()) << left.front() << " is still there";
 }
 
 }  // namespace
