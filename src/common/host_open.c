@@ -439,10 +439,6 @@ static int remove_file(const char *path)
     return _wremove(wide);
 }
 
-/* The file of the name is replaced in one step, not removed first: a run
- * that renames at the same time can't come between. */
-#define REMOVES_BEFORE_MOVE 0
-
 static int errno_of(DWORD error)
 {
     switch (error) {
@@ -473,8 +469,10 @@ static int held_open(const wchar_t *wide, DWORD error)
         && !(attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY));
 }
 
-/* A file that a reader holds open can't be replaced: the run waits for
- * it as for a lock, at most HOST_LOCK_WAIT_SECONDS. */
+/* The file of the name is replaced in one step, not removed first, so
+ * that a run renaming at the same time can't come between. A file that a
+ * reader holds open can't be replaced: the run waits for it as for a
+ * lock, at most HOST_LOCK_WAIT_SECONDS. */
 static int move_file(const char *from, const char *to)
 {
     wchar_t wide_from[WIDE_SIZE], wide_to[WIDE_SIZE];
@@ -655,8 +653,7 @@ static int examine(const char *path, unsigned long *identity)
 }
 
 #define remove_file(path) remove(path)
-#define REMOVES_BEFORE_MOVE 0      /* rename replaces the file of the name */
-#define move_file(from, to) rename(from, to)
+#define move_file(from, to) rename(from, to)    /* replaces the file of the name */
 #endif
 
 /* Waits for the lock a run before holds (a reader: for the writer at
@@ -911,12 +908,7 @@ int host_replace(const char *from, const char *to, FILE *reading, int *written_b
             errno = saved_errno;
             return -1;
         }
-        /* Another spelling of from's own name has nothing to replace. */
-        if (examine(from, other) > 0 && memcmp(identity, other, sizeof identity) == 0)
-            found = 0;
     }
-    if (REMOVES_BEFORE_MOVE && found > 0 && remove_file(to) != 0 && errno != ENOENT)
-        return -1;
     if (move_file(from, to) != 0)
         return -1;
     if (written_count < written_room && examine(to, identity) > 0)

@@ -530,20 +530,18 @@ static unsigned long pad_of(unsigned long length)
     return (4 - (length & 3)) & 3;
 }
 
-static void skipped(void);
-
 static void gather(int state)
 {
     p_state = state;
     p_have = 0;
 }
 
+/* count bytes are passed over (or taken) in state; where there are none,
+ * settled() moves on. */
 static void pass(int state, unsigned long count)
 {
     p_state = state;
     p_skip = count;
-    if (count == 0)
-        skipped();
 }
 
 static void next_property(void)
@@ -694,6 +692,13 @@ static void skipped(void)
     }
 }
 
+/* Moves past the passings of no bytes: each one's end comes at once. */
+static void settled(void)
+{
+    while (!GATHERS(p_state) && p_state != P_DONE && p_state != P_BAD && p_skip == 0)
+        skipped();
+}
+
 static void properties_begin(unsigned long length)
 {
     p_left = length;
@@ -706,6 +711,7 @@ static void property_bytes(const unsigned char *bytes, unsigned count)
     unsigned take;
 
     while (count > 0) {
+        settled();
         if (p_state == P_DONE || p_state == P_BAD) {
             p_left -= count;
             return;
@@ -727,15 +733,15 @@ static void property_bytes(const unsigned char *bytes, unsigned count)
         count -= take;
         p_left -= take;
         p_skip -= take;
-        if (p_skip == 0)
-            skipped();
     }
+    settled();
 }
 
 /* The attribute ended: a block it cut short is damaged; what was read
  * of it counts, but a name it cut off. */
 static void properties_end(void)
 {
+    settled();
     if (p_state != P_DONE && p_state != P_BAD)
         damaged();
     if (p_state == P_VALUE && p_use == VALUE_NAME)
