@@ -756,6 +756,15 @@ static FILE *given_up(int fd)
     return NULL;
 }
 
+/* The stream on a descriptor, or NULL with the descriptor given up. */
+static FILE *stream_or_given_up(int fd, const char *mode)
+{
+    FILE *stream;
+
+    stream = stream_on(fd, mode);
+    return stream != NULL ? stream : given_up(fd);
+}
+
 /* Gives up a descriptor that names no regular file. */
 static FILE *not_a_file(int fd)
 {
@@ -787,9 +796,9 @@ static FILE *stream_on_opened(int fd, int saved_errno, FILE *reading, int *writt
      * without the lock; a lock not had in time leaves it untouched. */
     if (lock_file(fd) != 0 || empty_file(fd) != 0)
         return given_up(fd);
-    stream = stream_on(fd, "wb");
+    stream = stream_or_given_up(fd, "wb");
     if (stream == NULL)
-        return given_up(fd);
+        return NULL;
     host_unbuffered(stream);
     errno = saved_errno;
     return stream;
@@ -833,9 +842,9 @@ FILE *host_open_read(const char *path, const char *mode, int *not_file)
     }
     if (blocking(fd) != 0)
         return given_up(fd);
-    stream = stream_on(fd, mode);
+    stream = stream_or_given_up(fd, mode);
     if (stream == NULL)
-        return given_up(fd);
+        return NULL;
     if (host_lock_read(stream) != 0) {
         saved_errno = errno;
         fclose(stream);
@@ -879,9 +888,9 @@ FILE *host_create_new(const char *path, int *taken)
         *taken = name_in_use(path);
         return NULL;
     }
-    stream = stream_on(fd, "wb");
+    stream = stream_or_given_up(fd, "wb");
     if (stream == NULL)
-        return given_up(fd);
+        return NULL;
     host_unbuffered(stream);
     errno = saved_errno;
     return stream;

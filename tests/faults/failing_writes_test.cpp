@@ -217,21 +217,36 @@ private:
     bool mounted_ = false;
 };
 
-TEST(FullTmpfs, AttachmentThatFillsItEndsTheRun)
+// The tmpfs is the working folder of the site's .ini.
+class FullTmpfs : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!disk_.mounted())
+            GTEST_SKIP() << "can't mount a tmpfs here";
+        write_file(site_.root() + "cgi-bin/partcodec.ini", small_ + "\n");
+    }
+
+    // mail.eml, outside the tmpfs and linked into it.
+    void put_mail(const std::string& message)
+    {
+        site_.put("mail.eml", message);
+        ASSERT_EQ(symlink((site_.work() + "mail.eml").c_str(), (small_ + "mail.eml").c_str()), 0);
+    }
+
+    Site site_;
+    const std::string small_ = site_.root() + "small/";
+    const SmallTmpfs disk_{small_};
+};
+
+TEST_F(FullTmpfs, AttachmentThatFillsItEndsTheRun)
 {
-    Site site;
-    const std::string small = site.root() + "small/";
-    const SmallTmpfs disk(small);
-    if (!disk.mounted())
-        GTEST_SKIP() << "can't mount a tmpfs here";
-    write_file(site.root() + "cgi-bin/partcodec.ini", small + "\n");
+    Site& site = site_;
+    const std::string& small = small_;
     // 8,208 bytes, then 200,013 bytes: the second fills the disk.
     const std::string line = repeat("QUFB", 19) + "\n";
-    const std::string message = base64_part("a.bin", repeat(line, 144))
-                                + base64_part("big.bin", repeat(line, 3509))
-                                + base64_part("c.bin", "QUJD");
-    site.put("mail.eml", message);
-    ASSERT_EQ(symlink((site.work() + "mail.eml").c_str(), (small + "mail.eml").c_str()), 0);
+    put_mail(base64_part("a.bin", repeat(line, 144)) + base64_part("big.bin", repeat(line, 3509))
+             + base64_part("c.bin", "QUJD"));
 
     const Outcome outcome = site.run({{"d", "mail.eml"}});
 
@@ -249,14 +264,10 @@ TEST(FullTmpfs, AttachmentThatFillsItEndsTheRun)
 // A file inside winmail.dat that fills the disk is left out, its
 // temporary file removed; the rest of the mail is written in the room that
 // gives back, and the run ends with status 4.
-TEST(FullTmpfs, FileInsideWinmailThatFillsItIsLeftOut)
+TEST_F(FullTmpfs, FileInsideWinmailThatFillsItIsLeftOut)
 {
-    Site site;
-    const std::string small = site.root() + "small/";
-    const SmallTmpfs disk(small);
-    if (!disk.mounted())
-        GTEST_SKIP() << "can't mount a tmpfs here";
-    write_file(site.root() + "cgi-bin/partcodec.ini", small + "\n");
+    Site& site = site_;
+    const std::string& small = small_;
     // winmail.dat of about 48 KB, and 8 KB of it fit once more.
     const std::string first = support::random_bytes(8000, 1);
     const std::string second = support::random_bytes(40000, 2);
@@ -264,9 +275,8 @@ TEST(FullTmpfs, FileInsideWinmailThatFillsItIsLeftOut)
                                    .attachment("A.BIN", first, "a.bin")
                                    .attachment("BIG.BIN", second, "big.bin")
                                    .bytes;
-    site.put("mail.eml", support::tnef_mail(stream, "winmail.dat", "application/ms-tnef",
-                                            support::tnef_mail_part("c.bin", "ABC")));
-    ASSERT_EQ(symlink((site.work() + "mail.eml").c_str(), (small + "mail.eml").c_str()), 0);
+    put_mail(support::tnef_mail(stream, "winmail.dat", "application/ms-tnef",
+                                support::tnef_mail_part("c.bin", "ABC")));
 
     const Outcome outcome = site.run({{"d", "mail.eml"}});
 
