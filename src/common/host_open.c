@@ -762,7 +762,9 @@ static FILE *stream_or_given_up(int fd, const char *mode)
     FILE *stream;
 
     stream = stream_on(fd, mode);
-    return stream != NULL ? stream : given_up(fd);
+    if (stream == NULL)
+        return given_up(fd);
+    return stream;
 }
 
 /* Gives up a descriptor that names no regular file. */
