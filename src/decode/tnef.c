@@ -432,6 +432,7 @@ static void file_named(void)
     }
     for (;;) {
         strcpy(file_name, base_name);
+        errno = caller_errno;
         if (!name_make_unique(file_name) || host_written_room() != 0) {
             join_path(final_path, file_name);
             remove_temp();
@@ -442,7 +443,6 @@ static void file_named(void)
         }
         join_path(final_path, file_name);
         written_before = 0;
-        errno = caller_errno;
         /* Never over the mail itself. */
         moved = !same_file(final_path, mail_name)
                 && host_replace(temp_path, final_path, mail_stream, &written_before) == 0;
