@@ -13,6 +13,11 @@
  * it is 0. */
 void report_error(int status, const char *format, const char *argument);
 
+/* Prints format with its one string argument as a line of standard
+ * error, "&", "<" and ">" as entities, whatever errno holds (which it
+ * keeps): a notice that ends nothing and changes no status. */
+void report_notice(const char *format, const char *argument);
+
 /* The line of an attachment's name, where report_error would put it, as
  * it stands: a line of the result, not a message. */
 void report_name(const char *name);

@@ -114,6 +114,21 @@ void report_error(int status, const char *format, const char *argument)
         exit(status);
 }
 
+void report_notice(const char *format, const char *argument)
+{
+    char message[MESSAGE_SIZE];
+    int error;
+
+    /* Flushed at once: where standard error is buffered, perror's later
+     * lines would come out first. */
+    error = errno;
+    format_message(message, MESSAGE_SIZE, format, argument);
+    write_html_text(message, stderr);
+    putc('\n', stderr);
+    fflush(stderr);
+    errno = error;
+}
+
 void report_name(const char *name)
 {
     char message[MESSAGE_SIZE];

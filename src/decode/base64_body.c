@@ -1,12 +1,12 @@
 /* Base64 body decoder: groups of four characters until an empty line.
  * Bytes outside the alphabet but the pad are passed over like blanks; a
  * last group of two or three characters is decoded as if padded. */
-#include <errno.h>
 #include <stdio.h>
 #include "common.h"
 #include "decode.h"
 #include "host.h"
 #include "reader.h"
+#include "report.h"
 #include "sink.h"
 #include "vector.h"
 
@@ -97,7 +97,7 @@ int decode_base64_body(reader *source)
     unsigned char group[4];
     unsigned long bits;
     unsigned used;
-    int ch, value, fill, lf_count, cr_count, count, line_begins, left, saved_errno;
+    int ch, value, fill, lf_count, cr_count, count, line_begins, left;
     VECTOR_PATH(path);
 
     if (placed[0][0] == 0)
@@ -191,16 +191,10 @@ int decode_base64_body(reader *source)
             used += (unsigned)count;
     }
     sink_out(decoded_block, used);
-    if (left != 0) {
-        /* Flushed at once: where standard error is buffered, perror's
-         * later lines would come out first. A write that fails leaves
-         * errno as it was, or the names printed later would go to
-         * standard error as messages after a failed call. */
-        saved_errno = errno;
-        fputs("Character count illegal!\n", stderr);
-        fflush(stderr);
-        errno = saved_errno;
-    }
+    /* errno stays as it was, or the names printed later would go to
+     * standard error as messages after a failed call. */
+    if (left != 0)
+        report_notice("Character count illegal!", "");
     /* It stopped before a boundary line, behind a line end or at the end. */
     return 1;
 }

@@ -89,7 +89,7 @@ static const unsigned short cp1252_high[32] = {
  * 0 when the n bytes (or none) begin one that goes on beyond them; else
  * minus the length of the invalid sequence there (its lead and the
  * continuation bytes that fit it), which one "_" stands for. */
-static int utf8_length(const unsigned char *p, unsigned n)
+int name_utf8_length(const unsigned char *p, unsigned n)
 {
     unsigned need, k, low, high;
 
@@ -122,13 +122,13 @@ static unsigned begun_character(const char *name, unsigned used)
     for (start = used; start > 0 && used - start < 3;) {
         start--;
         if (((unsigned char)name[start] & 0xC0) != 0x80)
-            return utf8_length((const unsigned char *)name + start, used - start) == 0
+            return name_utf8_length((const unsigned char *)name + start, used - start) == 0
                 ? used - start : 0;
     }
     return 0;
 }
 
-/* utf8_length of the character made of a begun one (head_length bytes
+/* name_utf8_length of the character made of a begun one (head_length bytes
  * at head) and the bytes after it; *taken: the bytes of bytes it covers. */
 static int joined_character(const char *head, unsigned head_length,
                             const unsigned char *bytes, unsigned length,
@@ -142,7 +142,7 @@ static int joined_character(const char *head, unsigned head_length,
         joined[n] = (unsigned char)head[n];
     for (k = 0; n < 4 && k < length; k++)
         joined[n++] = bytes[k];
-    size = utf8_length(joined, n);
+    size = name_utf8_length(joined, n);
     if (size == 0)
         *taken = k;
     else
@@ -165,7 +165,7 @@ static int is_utf8(const char *head, unsigned head_length,
         length -= taken;
     }
     while (length > 0) {
-        size = utf8_length(bytes, length);
+        size = name_utf8_length(bytes, length);
         if (size <= 0)
             return 0;
         bytes += size;
@@ -174,21 +174,28 @@ static int is_utf8(const char *head, unsigned head_length,
     return 1;
 }
 
-static unsigned utf8_encode(unsigned code, unsigned char *out)
+unsigned name_utf8_encode(unsigned long code, unsigned char *out)
 {
-    if (code < 0x80) {
+    if (code < 0x80UL) {
         out[0] = (unsigned char)code;
         return 1;
     }
-    if (code < 0x800) {
+    if (code < 0x800UL) {
         out[0] = (unsigned char)(0xC0 | code >> 6);
         out[1] = (unsigned char)(0x80 | (code & 0x3F));
         return 2;
     }
-    out[0] = (unsigned char)(0xE0 | code >> 12);
-    out[1] = (unsigned char)(0x80 | (code >> 6 & 0x3F));
-    out[2] = (unsigned char)(0x80 | (code & 0x3F));
-    return 3;
+    if (code < 0x10000UL) {
+        out[0] = (unsigned char)(0xE0 | code >> 12);
+        out[1] = (unsigned char)(0x80 | (code >> 6 & 0x3F));
+        out[2] = (unsigned char)(0x80 | (code & 0x3F));
+        return 3;
+    }
+    out[0] = (unsigned char)(0xF0 | code >> 18);
+    out[1] = (unsigned char)(0x80 | (code >> 12 & 0x3F));
+    out[2] = (unsigned char)(0x80 | (code >> 6 & 0x3F));
+    out[3] = (unsigned char)(0x80 | (code & 0x3F));
+    return 4;
 }
 
 unsigned name_append(char *name, unsigned used, const unsigned char *bytes,
@@ -238,7 +245,7 @@ unsigned name_append(char *name, unsigned used, const unsigned char *bytes,
             out = bytes;
             count = 1;
         } else if (charset == CHARSET_UTF8) {
-            size = utf8_length(bytes, length);
+            size = name_utf8_length(bytes, length);
             if (size < 0) {
                 converted[0] = '_';
                 count = 1;
@@ -250,9 +257,9 @@ unsigned name_append(char *name, unsigned used, const unsigned char *bytes,
                 step = count;
             }
         } else if (charset == CHARSET_LATIN1) {
-            count = utf8_encode(bytes[0], converted);
+            count = name_utf8_encode((unsigned long)bytes[0], converted);
         } else {
-            count = utf8_encode(bytes[0] < 0xA0 ? cp1252_high[bytes[0] - 0x80] : bytes[0],
+            count = name_utf8_encode((unsigned long)(bytes[0] < 0xA0 ? cp1252_high[bytes[0] - 0x80] : bytes[0]),
                                 converted);
         }
         if (used + count > NAME_SIZE - 1)
@@ -293,7 +300,7 @@ static unsigned keep_valid_utf8(char *name)
 
     length = (unsigned)strlen(name);
     for (from = to = 0; from < length;) {
-        size = utf8_length((const unsigned char *)name + from, length - from);
+        size = name_utf8_length((const unsigned char *)name + from, length - from);
         if (size > 0 && !HOST_NAME_ASCII && shows_otherwise((const unsigned char *)name + from, size)) {
             name[to++] = '_';
             from += (unsigned)size;
@@ -383,13 +390,27 @@ void name_of_no_device(char *name)
 #endif
 }
 
+int name_is_tnef(const char *name)
+{
+    static const char *const known[] = { "winmail.dat", "win.dat" };
+    unsigned n, k;
+
+    for (k = 0; k < sizeof known / sizeof known[0]; k++) {
+        for (n = 0; known[k][n] != '\0' && small_letter((unsigned char)name[n]) == known[k][n]; n++)
+            ;
+        if (known[k][n] == '\0' && name[n] == '\0')
+            return 1;
+    }
+    return 0;
+}
+
 int name_is_utf8(const char *name)
 {
     unsigned length;
     int size;
 
     for (length = (unsigned)strlen(name); length > 0; name += size, length -= (unsigned)size)
-        if ((size = utf8_length((const unsigned char *)name, length)) <= 0)
+        if ((size = name_utf8_length((const unsigned char *)name, length)) <= 0)
             return 0;
     return 1;
 }

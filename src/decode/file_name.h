@@ -45,6 +45,20 @@ void name_of_no_device(char *name);
 /* Whether the name's bytes are valid UTF-8. */
 int name_is_utf8(const char *name);
 
+/* The UTF-8 character at the n bytes at p: its length when it is valid;
+ * 0 when the n bytes (or none) begin one that goes on beyond them; else
+ * minus the length of the invalid sequence there. */
+int name_utf8_length(const unsigned char *p, unsigned n);
+
+/* The code point code (up to U+10FFFF) as UTF-8 into out; its length.
+ * The 16-bit compiler passes an argument as its own type: callers cast
+ * to unsigned long. */
+unsigned name_utf8_encode(unsigned long code, unsigned char *out);
+
+/* Whether a host file name (before its number) is one Outlook gives a
+ * TNEF stream: winmail.dat or win.dat, in any letter case. */
+int name_is_tnef(const char *name);
+
 /* Starts a run's files written: none, as in a new process (what a run
  * that ended by exiting kept is left to the system). The target given
  * by name_of_target, before or after, counts as written in it. */

@@ -579,7 +579,7 @@ void decode_opened(FILE *stream, const char *path)
         tnef = 0;
         if (part.named) {
             host_file_name(part.name);
-            tnef = part.tnef_type || is_tnef_name(part.name);
+            tnef = part.tnef_type || name_is_tnef(part.name);
             if (output == stdout) {
                 /* A file written before in the run, under another name of
                  * it, is left as it is: the name takes the next number. */

@@ -55,20 +55,10 @@ static const char *mail_name;
 static int damage_told;
 static int caller_errno;        /* errno as the reading found it */
 
-static void tell(const char *format)
-{
-    char message[MESSAGE_SIZE];
-
-    format_message(message, MESSAGE_SIZE, format, part_name);
-    write_html_text(message, stderr);
-    putc('\n', stderr);
-    fflush(stderr);
-}
-
 static void damaged(void)
 {
     if (!damage_told)
-        tell("TNEF stream damaged [%s]");
+        report_notice("TNEF stream damaged [%s]", part_name);
     damage_told = 1;
 }
 
@@ -96,8 +86,8 @@ static int name_wide;           /* UTF-16LE */
 static int name_ended;          /* its NUL came */
 static int name_full;           /* nothing more fits before a separator */
 static int name_any;            /* a character came before the NUL */
-static int utf8_need;           /* continuation bytes the character lacks */
-static int utf8_low, utf8_high; /* what the next one may be */
+static unsigned char begun[4];  /* an 8-bit value's character so far */
+static unsigned begun_length;
 static int wide_odd;            /* the low byte of a unit came */
 static unsigned wide_low;
 static unsigned wide_high;      /* a high surrogate waiting, or 0 */
@@ -111,7 +101,7 @@ static void name_begin(int kind, int wide)
     name_ended = 0;
     name_full = 0;
     name_any = 0;
-    utf8_need = 0;
+    begun_length = 0;
     wide_odd = 0;
     wide_high = 0;
 }
@@ -136,28 +126,20 @@ static void name_put(const unsigned char *bytes, unsigned count)
     held->length += count;
 }
 
-/* Follows whether an 8-bit value stays valid UTF-8, byte by byte. */
+/* Follows whether an 8-bit value stays valid UTF-8, a character at a
+ * time as its bytes come. */
 static void check_utf8(int ch)
 {
+    int size;
+
     if (!names[name_kind].utf8)
         return;
-    if (utf8_need > 0) {
-        if (ch < utf8_low || ch > utf8_high)
-            names[name_kind].utf8 = 0;
-        utf8_need--;
-        utf8_low = 0x80;
-        utf8_high = 0xBF;
-        return;
-    }
-    if (ch < 0x80)
-        return;
-    if (ch < 0xC2 || ch > 0xF4) {
+    begun[begun_length++] = (unsigned char)ch;
+    size = name_utf8_length(begun, begun_length);
+    if (size < 0)
         names[name_kind].utf8 = 0;
-        return;
-    }
-    utf8_need = ch < 0xE0 ? 1 : ch < 0xF0 ? 2 : 3;
-    utf8_low = ch == 0xE0 ? 0xA0 : ch == 0xF0 ? 0x90 : 0x80;
-    utf8_high = ch == 0xED ? 0x9F : ch == 0xF4 ? 0x8F : 0xBF;
+    if (size != 0)
+        begun_length = 0;
 }
 
 static void put_code(unsigned long code)
@@ -165,25 +147,7 @@ static void put_code(unsigned long code)
     unsigned char out[4];
     unsigned count;
 
-    if (code < 0x80UL) {
-        out[0] = (unsigned char)code;
-        count = 1;
-    } else if (code < 0x800UL) {
-        out[0] = (unsigned char)(0xC0 | code >> 6);
-        out[1] = (unsigned char)(0x80 | (code & 0x3F));
-        count = 2;
-    } else if (code < 0x10000UL) {
-        out[0] = (unsigned char)(0xE0 | code >> 12);
-        out[1] = (unsigned char)(0x80 | (code >> 6 & 0x3F));
-        out[2] = (unsigned char)(0x80 | (code & 0x3F));
-        count = 3;
-    } else {
-        out[0] = (unsigned char)(0xF0 | code >> 18);
-        out[1] = (unsigned char)(0x80 | (code >> 12 & 0x3F));
-        out[2] = (unsigned char)(0x80 | (code >> 6 & 0x3F));
-        out[3] = (unsigned char)(0x80 | (code & 0x3F));
-        count = 4;
-    }
+    count = name_utf8_encode(code, out);
     name_put(out, count);
 }
 
@@ -197,7 +161,7 @@ static void wide_unit(unsigned unit)
             wide_high = 0;
             return;
         }
-        put_code('_');
+        put_code((unsigned long)'_');
         wide_high = 0;
     }
     if (unit == 0) {
@@ -236,9 +200,9 @@ static void name_done(void)
     if (name_kind < 0)
         return;
     if (name_wide && wide_high != 0 && !name_ended)
-        put_code('_');
-    if (utf8_need > 0)
-        names[name_kind].utf8 = 0;
+        put_code((unsigned long)'_');
+    if (begun_length > 0)
+        names[name_kind].utf8 = 0;      /* a character cut off */
     names[name_kind].given = name_any;
     name_kind = -1;
 }
@@ -267,26 +231,6 @@ static void name_formed(char *name)
         }
     }
     host_file_name(name);
-}
-
-int is_tnef_name(const char *name)
-{
-    static const char *const known[] = { "winmail.dat", "win.dat" };
-    unsigned n, k;
-    int ch;
-
-    for (k = 0; k < sizeof known / sizeof known[0]; k++) {
-        for (n = 0; known[k][n] != '\0'; n++) {
-            ch = (unsigned char)name[n];
-            if (ch >= 'A' && ch <= 'Z')
-                ch += 'a' - 'A';
-            if (ch != known[k][n])
-                break;
-        }
-        if (known[k][n] == '\0' && name[n] == '\0')
-            return 1;
-    }
-    return 0;
 }
 
 /* ---- The attachment and its file ------------------------------------------- */
@@ -765,7 +709,7 @@ static int use;
 
 static void no_stream(void)
 {
-    tell("No TNEF stream in [%s]");
+    report_notice("No TNEF stream in [%s]", part_name);
     stage = AT_STOPPED;
 }
 

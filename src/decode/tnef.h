@@ -14,10 +14,6 @@ extern int tnef_reading;
  * before the first file from inside it. */
 extern int tnef_part_printed;
 
-/* Whether a part's host file name (before its number) is one Outlook
- * gives a TNEF stream: winmail.dat or win.dat, in any letter case. */
-int is_tnef_name(const char *name);
-
 /* Starts reading the bytes of the part printed as name (kept until
  * tnef_end) in the mail open as mail, from mail_path. */
 void tnef_start(const char *name, FILE *mail, const char *mail_path);

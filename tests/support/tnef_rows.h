@@ -46,6 +46,9 @@ inline const std::vector<ScanRow>& tnef_rows()
         const std::string device = named(Properties().string8(tnef::kLongFileName, "CON.TXT"));
         const std::string cp1252 = named(Properties().string8(tnef::kLongFileName, "caf\xe9 \x80.txt"));
         const std::string folders = named(Properties().string8(tnef::kLongFileName, "C:\\Mail\\sub/x.txt"));
+        // 120 bytes that the name's rules make 60: as many are held as the
+        // whole value gives.
+        const std::string c1_controls = named(Properties().string8(tnef::kLongFileName, repeat("\xc2\x85", 60)));
         const std::string too_long = named(Properties().string8(tnef::kLongFileName, std::string(150, 'n') + ".txt"));
         const std::string empty_long =
             named(Properties().string8(tnef::kLongFileName, "").string8(tnef::kFileName, "short.txt"));
@@ -152,6 +155,8 @@ inline const std::vector<ScanRow>& tnef_rows()
             {"tnef_utf16_surrogates", "tnef_utf16_surrogates", tnef_mail(surrogates),
              "winmail.dat\n\xf0\x9f\x98\x80 _x_.txt\n", part(surrogates, {{"\xf0\x9f\x98\x80 _x_.txt", "N"}}), "",
              kLinux},
+            {"", "tnef_utf16_surrogates_on_dos", tnef_mail(surrogates), "winmail.dat\n______x_.txt\n",
+             part(surrogates, {{"______x_.txt", "N"}}), "", kDos},
             {"tnef_8bit_name_without_charset", "tnef_8bit_name_without_charset", tnef_mail(cp1252),
              "winmail.dat\ncaf\xc3\xa9 \xe2\x82\xac.txt\n", part(cp1252, {{"caf\xc3\xa9 \xe2\x82\xac.txt", "N"}}), "",
              kLinux | kWine},
@@ -164,6 +169,9 @@ inline const std::vector<ScanRow>& tnef_rows()
             {"tnef_long_name_cut_to_100_bytes", "tnef_long_name_cut_to_100_bytes", tnef_mail(too_long),
              "winmail.dat\n" + std::string(100, 'n') + "\n", part(too_long, {{std::string(100, 'n'), "N"}}), "",
              kLinux | kWine},
+            {"tnef_name_of_c1_controls_as_its_whole_value", "tnef_name_of_c1_controls_as_its_whole_value",
+             tnef_mail(c1_controls), "winmail.dat\n" + std::string(60, '_') + "\n",
+             part(c1_controls, {{std::string(60, '_'), "N"}}), "", kLinux | kWine},
             {"tnef_empty_long_name_gives_way", "tnef_empty_long_name_gives_way", tnef_mail(empty_long),
              "winmail.dat\nshort.txt\n", part(empty_long, {{"short.txt", "N"}})},
             {"tnef_names_passed_over", "tnef_names_passed_over", tnef_mail(passed_over),
@@ -184,7 +192,16 @@ inline const std::vector<ScanRow>& tnef_rows()
             {"tnef_copy_of_data_passed_over", "tnef_copy_of_data_passed_over", tnef_mail(copy),
              "winmail.dat\nl.txt\n", part(copy, {{"l.txt", "L"}})},
             // Which parts are read (the disposition's parameter, as Outlook
-        // writes it, makes the name small).
+            // writes it, makes the name small); a second winmail.dat is read
+            // by its name before its number.
+            {"tnef_second_winmail_is_read_too", "tnef_second_winmail_is_read_too",
+             tnef_mail(titled, "winmail.dat", "application/ms-tnef", tnef_mail_part("winmail.dat", titled)),
+             "winmail.dat\na.txt\nwinmail-2.dat\na-2.txt\n",
+             part(titled, {{"a.txt", "ABC"}, {"winmail-2.dat", titled}, {"a-2.txt", "ABC"}}), "", kLinux | kWine},
+            {"", "tnef_second_winmail_is_read_too_on_dos",
+             tnef_mail(titled, "winmail.dat", "application/ms-tnef", tnef_mail_part("winmail.dat", titled)),
+             "winmail.dat\na.txt\nwinmai-2.dat\na-2.txt\n",
+             part(titled, {{"a.txt", "ABC"}, {"winmai-2.dat", titled}, {"a-2.txt", "ABC"}}), "", kDos},
             {"tnef_by_type_alone", "tnef_by_type_alone", tnef_mail(titled, "mail.dat", "Application/VND.MS-TNEF"),
              "mail.dat\na.txt\n", {{"mail.dat", titled}, {"a.txt", "ABC"}}},
             {"tnef_by_name_alone", "tnef_by_name_alone", tnef_mail(titled, "Win.DAT", "application/octet-stream"),
